@@ -1,0 +1,52 @@
+#include "catalogue/catalogue.h"
+
+#include "catalogue/built_in_catalogue.h"
+
+namespace quill {
+
+void Catalogue::loadCatalogue() {
+    for (int k = 1; k <= builtInEntryCount; ++k) {
+        cells_[k - 1] = builtInCatalogue[k - 1];
+    }
+    // Padding goes through a work string, as the original's string
+    // concatenation did; storing back keeps at most 80 characters.
+    for (int k = 1; k <= builtInEntryCount; ++k) {
+        WorkText padded = cells_[k - 1].view();
+        padded.append("  ");
+        cells_[k - 1] = padded.view();
+    }
+    entryCount_ = builtInEntryCount;
+}
+
+bool entryLess(const CatalogueEntry& a, const CatalogueEntry& b) {
+    const std::size_t shorter = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < shorter; ++i) {
+        const auto ca = static_cast<unsigned char>(a.data()[i]);
+        const auto cb = static_cast<unsigned char>(b.data()[i]);
+        if (ca != cb) {
+            return ca < cb;
+        }
+    }
+    return a.size() < b.size();
+}
+
+void Catalogue::sortCatalogue() {
+    const std::int16_t n = entryCount_;
+    if (n < 1) {
+        return;
+    }
+    for (std::int16_t j = 1; j <= n; ++j) {
+        std::int16_t min = j;
+        for (std::int16_t i = j; i <= n; ++i) {
+            if (entryLess(cells_[i - 1], cells_[min - 1])) {
+                min = i;
+            }
+        }
+        // The exchange is made even when min equals j.
+        workString_ = cells_[j - 1].view();
+        cells_[j - 1] = cells_[min - 1];
+        cells_[min - 1] = workString_.view();
+    }
+}
+
+}  // namespace quill

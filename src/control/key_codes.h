@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quill::keyCode {
+
+// The codes the key loop dispatches on: extended keys arrive as 0 followed by
+// one of these scan codes, and the typed characters with the same codes act alike.
+constexpr std::uint8_t f1 = 0x3B;        // ";"
+constexpr std::uint8_t f2 = 0x3C;        // "<"
+constexpr std::uint8_t f3 = 0x3D;        // "="
+constexpr std::uint8_t f4 = 0x3E;        // ">"
+constexpr std::uint8_t f5 = 0x3F;        // "?"
+constexpr std::uint8_t pageDown = 0x51;  // "Q"
+constexpr std::uint8_t pageUp = 0x49;    // "I"
+constexpr std::uint8_t down = 0x50;      // "P"
+constexpr std::uint8_t up = 0x48;        // "H"
+constexpr std::uint8_t enter = 0x0D;
+constexpr std::uint8_t blank = 0x20;
+
+}  // namespace quill::keyCode

@@ -1,0 +1,121 @@
+#include "control/menu.h"
+
+#include "control/key_codes.h"
+#include "screen/frame_characters.h"
+
+namespace quill {
+namespace {
+
+constexpr std::string_view transferProgramName = "VGS.EXE";
+constexpr std::string_view driveFileName = "CDDRIVE.CDI";
+constexpr int noticeRow = 11;
+
+constexpr auto transferNoticeTop = frameTop<21>();
+constexpr auto transferNoticeBottom = frameBottom<21>();
+constexpr NoticeLines transferProgramNotice = {
+    transferNoticeTop.view(), "\xBA VGS.EXE NOT FOUND \xBA", transferNoticeBottom.view()};
+constexpr int transferProgramNoticeColumn = 29;
+
+constexpr auto driveNoticeTop = frameTop<25>();
+constexpr auto driveNoticeBottom = frameBottom<25>();
+constexpr NoticeLines driveFileNotice = {driveNoticeTop.view(), "\xBA CDDRIVE.CDI NOT FOUND \xBA",
+                                         driveNoticeBottom.view()};
+constexpr int driveFileNoticeColumn = 27;
+
+}  // namespace
+
+Menu::Menu(Console& console, SystemServices& system)
+    : mainScreen(console, catalogue),
+      console_(console),
+      system_(system),
+      driveFile_(system.driveFile()),
+      printerDevice_(system.printerDevice()) {}
+
+void Menu::run() {
+    startUp();
+    keyLoop();
+    showFarewell();
+}
+
+void Menu::startUp() {
+    savedCursorShape = console_.getCursorShape();
+    console_.setCursorShape(hiddenCursorShape);
+    console_.clearScreen();
+
+    searchResult = system_.searchPath(transferProgramName, system_.getEnvironment("PATH"));
+    if (searchResult.empty()) {
+        showMissingFileNotice(transferProgramNotice, transferProgramNoticeColumn);
+    }
+    transferPath = system_.expandPath(searchResult);
+
+    searchResult = system_.searchPath(driveFileName, system_.getEnvironment("PATH"));
+    if (searchResult.empty()) {
+        showMissingFileNotice(driveFileNotice, driveFileNoticeColumn);
+    }
+    driveFilePath = system_.expandPath(searchResult);
+    readDriveSetting();
+
+    sortedOrder = 1;
+    catalogue.loadCatalogue();
+    catalogue.sortCatalogue();
+    mainScreen.redrawPending = 0;
+    console_.setTextBackground(screenColour::blue);
+    console_.setTextColour(screenColour::yellow);
+    mainScreen.resetWindow();
+    console_.clearScreen();
+    mainScreen.drawMainScreen();
+    mainScreen.drawHighlight();
+}
+
+void Menu::showMissingFileNotice(const NoticeLines& notice, int column) {
+    for (int line = 0; line < 3; ++line) {
+        console_.placeCursor(column, noticeRow + line);
+        console_.writeLine(notice[line]);
+    }
+    // The keystroke is left unread, for whatever reads the keyboard next.
+    console_.waitForKeystroke();
+    showFarewell();
+}
+
+void Menu::readDriveSetting() {
+    driveFile_.bind(driveFilePath);
+    driveFile_.openForReading();
+    system_.ioCheck();
+    driveSetting = driveFile_.readChar();
+    driveFile_.skipLine();
+    system_.ioCheck();
+    driveFile_.close();
+    system_.ioCheck();
+}
+
+void Menu::keyLoop() {
+    while (keyLoopPass()) {
+    }
+}
+
+bool Menu::keyLoopPass() {
+    lastKey = console_.readKey();
+    // Every test sees lastKey as the handlers before it left it; only the
+    // drive dialog changes it, to a blank that matches nothing after it.
+    if (lastKey == keyCode::f1)
+        printList();
+    if (lastKey == keyCode::f4)
+        toggleOrder();
+    if (lastKey == keyCode::f2)
+        runTransferProgram();
+    if (lastKey == keyCode::f3)
+        editDriveSetting();
+    if (lastKey == keyCode::pageDown)
+        mainScreen.pageDown();
+    if (lastKey == keyCode::pageUp)
+        mainScreen.pageUp();
+    if (lastKey == keyCode::down)
+        mainScreen.moveDown();
+    if (lastKey == keyCode::up)
+        mainScreen.moveUp();
+    if (lastKey == keyCode::enter)
+        launchImage();
+    return lastKey != keyCode::f5;
+}
+
+}  // namespace quill

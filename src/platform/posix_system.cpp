@@ -1,0 +1,413 @@
+#include "platform/posix_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace quill {
+
+namespace {
+
+constexpr std::string_view printerVariable = "QUILLBARROW_LPT1";
+constexpr std::string_view defaultPrinter = "/dev/lp0";
+constexpr char listSeparator = ':';
+// What a shell reports for a program it could not start.
+constexpr int startFailedExitCode = 127;
+constexpr long fallbackOpenMaximum = 1024;
+
+// --- Search --------------------------------------------------------------------
+
+bool isRegularFile(const char* path) {
+    struct stat status {};
+    return ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The candidate's folder is scanned for a name that differs only in letter
+// case. Of several such names the smallest in byte order wins, so the answer
+// does not depend on the order the folder lists them in.
+bool findIgnoringCase(const HostPath& candidate, HostPath& found) {
+    const std::string_view wanted = nameOf(candidate.view());
+    const std::string_view prefix =
+        candidate.view().substr(0, candidate.view().size() - wanted.size());
+    HostPath folder;
+    if (wanted.empty() || !folder.assign(prefix.empty() ? std::string_view(".") : prefix)) {
+        return false;
+    }
+    DIR* listing = ::opendir(folder.cString());
+    if (listing == nullptr) {
+        return false;
+    }
+    bool any = false;
+    HostPath trial;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view entryName(entry->d_name);
+        if (!equalIgnoringCase(entryName, wanted)) {
+            continue;
+        }
+        const bool better = !any || entryName < nameOf(found.view());
+        if (better && joinPath(trial, {}, prefix) && trial.append(entryName) &&
+            isRegularFile(trial.cString())) {
+            found = trial;
+            any = true;
+        }
+    }
+    ::closedir(listing);
+    return any;
+}
+
+// The exact name first, then one that differs only in letter case; only
+// regular files count, and a candidate too long for a host path is not found.
+bool findInFolder(std::string_view folder, std::string_view name, HostPath& found) {
+    HostPath candidate;
+    if (name.empty() || !joinPath(candidate, folder, name)) {
+        return false;
+    }
+    if (isRegularFile(candidate.cString())) {
+        found = candidate;
+        return true;
+    }
+    return findIgnoringCase(candidate, found);
+}
+
+// --- Expansion -----------------------------------------------------------------
+
+// Builds an absolute path one component at a time, resolving "." and ".."
+// lexically; it refuses, rather than cuts, a result that grows too long.
+class PathBuilder {
+  public:
+    bool add(std::string_view path) {
+        while (!path.empty()) {
+            const std::size_t slash = path.find('/');
+            const std::string_view component = path.substr(0, slash);
+            path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+            if (!addComponent(component)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    PathText result() const {
+        return length_ == 0 ? PathText("/") : PathText(std::string_view(text_.data(), length_));
+    }
+
+  private:
+    bool addComponent(std::string_view component) {
+        if (component.empty() || component == ".") {
+            return true;
+        }
+        if (component == "..") {
+            while (length_ > 0 && text_[length_ - 1] != '/') {
+                --length_;
+            }
+            length_ = length_ > 0 ? length_ - 1 : 0;
+            return true;
+        }
+        if (component.size() + 1 > text_.size() - length_) {
+            return false;
+        }
+        text_[length_++] = '/';
+        for (char c : component) {
+            text_[length_++] = c;
+        }
+        return true;
+    }
+
+    std::array<char, hostPathCapacity> text_{};
+    std::size_t length_ = 0;
+};
+
+// --- Programs ------------------------------------------------------------------
+
+// While a program runs the menu ignores the keyboard's signals, as system()
+// does, and holds back SIGCHLD so that no handler reaps the child first.
+struct SavedSignals {
+    struct sigaction interrupt {};
+    struct sigaction quit {};
+    sigset_t mask{};
+};
+
+void ignoreKeyboardSignals(SavedSignals& saved) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &saved.interrupt);
+    ::sigaction(SIGQUIT, &ignore, &saved.quit);
+    sigset_t childSignal;
+    sigemptyset(&childSignal);
+    sigaddset(&childSignal, SIGCHLD);
+    ::sigprocmask(SIG_BLOCK, &childSignal, &saved.mask);
+}
+
+void restoreSignals(const SavedSignals& saved) {
+    ::sigaction(SIGINT, &saved.interrupt, nullptr);
+    ::sigaction(SIGQUIT, &saved.quit, nullptr);
+    ::sigprocmask(SIG_SETMASK, &saved.mask, nullptr);
+}
+
+bool closeRange(unsigned int first, unsigned int last) {
+    return first > last || ::close_range(first, last, 0) == 0;
+}
+
+// close_range where the kernel has it, else one close per possible descriptor.
+void closeDescriptorsAbove2Except(int kept, long openMaximum) {
+    constexpr unsigned int first = 3;
+    const auto keptNumber = static_cast<unsigned int>(kept);
+    const bool closed = keptNumber < first
+                            ? closeRange(first, ~0U)
+                            : closeRange(first, keptNumber - 1) && closeRange(keptNumber + 1, ~0U);
+    if (!closed) {
+        const long last = openMaximum > 0 ? openMaximum : fallbackOpenMaximum;
+        for (int descriptor = static_cast<int>(first); descriptor < last; ++descriptor) {
+            if (descriptor != kept) {
+                ::close(descriptor);
+            }
+        }
+    }
+}
+
+// Runs in the child between fork and exec, so only async-signal-safe calls.
+// The report descriptor closes itself at a successful exec; after a failed
+// one it carries exec's errno to the parent.
+[[noreturn]] void startChild(char* program, char* argument, int reportDescriptor,
+                             long openMaximum) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+        ::sigaction(signalNumber, &byDefault, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    closeDescriptorsAbove2Except(reportDescriptor, openMaximum);
+    char* arguments[] = {program, argument, nullptr};
+    ::execv(program, arguments);
+    const int startError = errno;
+    [[maybe_unused]] const ssize_t reported =
+        ::write(reportDescriptor, &startError, sizeof startError);
+    ::_exit(startFailedExitCode);
+}
+
+int readStartError(int reportDescriptor) {
+    int startError = 0;
+    ssize_t count = 0;
+    do {
+        count = ::read(reportDescriptor, &startError, sizeof startError);
+    } while (count < 0 && errno == EINTR);
+    return count == static_cast<ssize_t>(sizeof startError) ? startError : 0;
+}
+
+void waitForChild(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Forks and execs; returns 0 once the program has run, else the errno of the
+// failed start.
+int startAndWait(char* program, char* argument) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        return errno;
+    }
+    const long openMaximum = ::sysconf(_SC_OPEN_MAX);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        startChild(program, argument, report[1], openMaximum);
+    }
+    const int forkError = child < 0 ? errno : 0;
+    ::close(report[1]);
+    const int startError = child < 0 ? forkError : readStartError(report[0]);
+    ::close(report[0]);
+    if (child > 0) {
+        waitForChild(child);
+    }
+    return startError;
+}
+
+void writeToStandardOutput(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t count = ::write(STDOUT_FILENO, text.data(), text.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
+
+// A byte string as a C string for exec, or the errno that refuses it.
+int asArgument(HostPath& holder, std::string_view text, int tooLongError) {
+    if (text.find('\0') != std::string_view::npos) {
+        return EINVAL;
+    }
+    return holder.assign(text) ? 0 : tooLongError;
+}
+
+}  // namespace
+
+PosixSystem::PosixSystem()
+    : driveFile_(*this, HostFile::driveFile, WriteMode::replaceSafely),
+      printer_(*this, HostFile::printer, WriteMode::appendThrough) {}
+
+void PosixSystem::openPrinter() {
+    const std::string_view configured = getEnvironment(printerVariable);
+    printer_.bind(configured.empty() ? defaultPrinter : configured);
+    printer_.openForAppending(!configured.empty());
+}
+
+std::string_view PosixSystem::getEnvironment(std::string_view name) {
+    std::array<char, 256> variable{};
+    if (name.empty() || name.size() >= variable.size() ||
+        name.find_first_of(std::string_view("=\0", 2)) != std::string_view::npos) {
+        return {};
+    }
+    std::memcpy(variable.data(), name.data(), name.size());
+    const char* value = std::getenv(variable.data());
+    return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
+PathText PosixSystem::searchPath(std::string_view name, std::string_view list) {
+    HostPath found;
+    if (findInFolder({}, name, found)) {
+        return PathText(found.view());
+    }
+    while (!list.empty()) {
+        const std::size_t separator = list.find(listSeparator);
+        const std::string_view folder = list.substr(0, separator);
+        list =
+            separator == std::string_view::npos ? std::string_view() : list.substr(separator + 1);
+        if (!folder.empty() && findInFolder(folder, name, found)) {
+            return PathText(found.view());
+        }
+    }
+    return {};
+}
+
+PathText PosixSystem::expandPath(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) {
+        return {};
+    }
+    PathBuilder builder;
+    if (name.empty() || name.front() != '/') {
+        std::array<char, hostPathCapacity + 1> current{};
+        if (::getcwd(current.data(), current.size()) == nullptr || !builder.add(current.data())) {
+            return {};
+        }
+    }
+    return builder.add(name) ? builder.result() : PathText();
+}
+
+// fork and execv rather than posix_spawn: the parent then allocates nothing
+// per run, and the child resets every signal and closes every descriptor of
+// ours with the same calls on any host.
+void PosixSystem::runProgram(std::string_view program, std::string_view commandLine) {
+    HostPath programPath;
+    HostPath argument;
+    lastRunError_ = asArgument(programPath, program, ENAMETOOLONG);
+    if (lastRunError_ == 0) {
+        lastRunError_ = asArgument(argument, commandLine, E2BIG);
+    }
+    if (lastRunError_ != 0) {
+        return;
+    }
+    if (terminal_ != nullptr) {
+        terminal_->releaseTerminal();
+    }
+    SavedSignals saved;
+    ignoreKeyboardSignals(saved);
+    // exec leaves the strings alone; its parameters are only not const for
+    // historical reasons.
+    lastRunError_ =
+        startAndWait(const_cast<char*>(programPath.cString()),
+                     commandLine.empty() ? nullptr : const_cast<char*>(argument.cString()));
+    restoreSignals(saved);
+    if (terminal_ != nullptr) {
+        terminal_->reclaimTerminal();
+    }
+}
+
+void PosixSystem::ioCheck() {
+    if (!lastOutcome_.failed()) {
+        return;
+    }
+    const IoOutcome failure = lastOutcome_;
+    lastOutcome_ = {};
+    failWithRuntimeError(failure.errorNumber, failure.segment, failure.offset);
+}
+
+void PosixSystem::endProgram(int exitCode) {
+    if (terminal_ != nullptr) {
+        terminal_->restoreTerminal();
+    }
+    std::exit(exitCode);
+}
+
+// None of the program's own closing runs: only what stdio holds goes out
+// before the report, and the exit skips every exit handler.
+void PosixSystem::failWithRuntimeError(int number, std::uint16_t segment, std::uint16_t offset) {
+    if (terminal_ != nullptr) {
+        terminal_->restoreTerminal();
+    }
+    std::fflush(nullptr);
+    writeToStandardOutput(formatRuntimeError(number, segment, offset).view());
+    ::_exit(number);
+}
+
+const PosixTextFile& PosixSystem::textFile(HostFile which) const {
+    return which == HostFile::driveFile ? driveFile_ : printer_;
+}
+
+int PosixSystem::sysOpen(HostFile, const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+
+ssize_t PosixSystem::sysRead(HostFile, int descriptor, void* bytes, std::size_t count) {
+    return ::read(descriptor, bytes, count);
+}
+
+ssize_t PosixSystem::sysWrite(HostFile, int descriptor, const void* bytes, std::size_t count) {
+    return ::write(descriptor, bytes, count);
+}
+
+int PosixSystem::sysFsync(HostFile, int descriptor) {
+    return ::fsync(descriptor);
+}
+
+int PosixSystem::sysClose(HostFile, int descriptor) {
+    return ::close(descriptor);
+}
+
+int PosixSystem::sysRename(HostFile, const char* from, const char* to) {
+    return ::rename(from, to);
+}
+
+}  // namespace quill

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/bounded_text.h"
+#include "platform/posix_text_file.h"
+#include "platform/runtime_error.h"
+#include "platform/system_services.h"
+
+namespace quill {
+
+// The operating-system services on a POSIX host: the process environment,
+// PATH search, lexical path expansion, programs started with fork and exec, the
+// drive file (rewritten safely) and the printer (a file or device appended to).
+class PosixSystem : public SystemServices {
+  public:
+    PosixSystem();
+    ~PosixSystem() override = default;
+    PosixSystem(const PosixSystem&) = delete;
+    PosixSystem& operator=(const PosixSystem&) = delete;
+
+    // Whoever owns the terminal; it is given back around programs and at the end.
+    void setTerminal(TerminalHandover* terminal) { terminal_ = terminal; }
+    // Opens LPT1 for appending: the file or device QUILLBARROW_LPT1 names
+    // (created when missing), else /dev/lp0 (never created). A failed opening
+    // is reported by the printer's first write.
+    void openPrinter();
+
+    std::string_view getEnvironment(std::string_view name) override;
+    PathText searchPath(std::string_view name, std::string_view list) override;
+    PathText expandPath(std::string_view name) override;
+    void runProgram(std::string_view program, std::string_view commandLine) override;
+
+    TextFile& driveFile() override { return driveFile_; }
+    TextFile& printerDevice() override { return printer_; }
+
+    void ioCheck() override;
+    [[noreturn]] void endProgram(int exitCode) override;
+
+    // Gives the terminal back, writes the run-time error report to standard
+    // output and ends the program with the error number as its exit code.
+    [[noreturn]] virtual void failWithRuntimeError(int number, std::uint16_t segment,
+                                                   std::uint16_t offset);
+
+    // The errno of the latest failed start (0 after a start that worked):
+    // EINVAL for a program or command line holding a 0 byte, ENAMETOOLONG or
+    // E2BIG for one too long to pass, else what fork or exec reported.
+    int lastRunError() const { return lastRunError_; }
+    // What ioCheck would test now.
+    IoOutcome lastIoOutcome() const { return lastOutcome_; }
+
+  protected:
+    // The host calls of the two files: a test double overrides them to make
+    // one fail, returning -1 with errno set as the host would.
+    virtual int sysOpen(HostFile file, const char* path, int flags, mode_t mode);
+    virtual ssize_t sysRead(HostFile file, int descriptor, void* bytes, std::size_t count);
+    virtual ssize_t sysWrite(HostFile file, int descriptor, const void* bytes, std::size_t count);
+    virtual int sysFsync(HostFile file, int descriptor);
+    virtual int sysClose(HostFile file, int descriptor);
+    virtual int sysRename(HostFile file, const char* from, const char* to);
+
+    TerminalHandover* terminal() const { return terminal_; }
+    const PosixTextFile& textFile(HostFile which) const;
+
+  private:
+    friend class PosixTextFile;
+
+    void recordOutcome(IoOutcome outcome) { lastOutcome_ = outcome; }
+
+    TerminalHandover* terminal_ = nullptr;
+    PosixTextFile driveFile_;
+    PosixTextFile printer_;
+    IoOutcome lastOutcome_;
+    int lastRunError_ = 0;
+};
+
+}  // namespace quill

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/bounded_text.h"
+#include "platform/runtime_error.h"
+#include "platform/system_services.h"
+
+namespace quill {
+
+class PosixSystem;
+
+// A host path with the terminating 0 that system calls need. It refuses, and
+// never cuts, a path longer than hostPathCapacity or one holding a 0 byte, so
+// that a failed assign can never name another file.
+class HostPath {
+  public:
+    bool assign(std::string_view path);
+    bool append(std::string_view part);
+    void clear() {
+        length_ = 0;
+        data_[0] = '\0';
+    }
+
+    const char* cString() const { return data_.data(); }
+    std::string_view view() const { return {data_.data(), length_}; }
+    bool empty() const { return length_ == 0; }
+
+  private:
+    std::array<char, hostPathCapacity + 1> data_{};
+    std::size_t length_ = 0;
+};
+
+// folder, a slash unless the folder ends in one, and name; a bare name when the
+// folder is empty. False when the result would not be a host path.
+bool joinPath(HostPath& path, std::string_view folder, std::string_view name);
+
+// The folder part of a path ("" for a bare name, "/" for a name in the root)
+// and the name after the last slash.
+std::string_view folderOf(std::string_view path);
+std::string_view nameOf(std::string_view path);
+
+// Which of our files a host call is made for. It is the segment of an error's
+// place in the report, and what a test double aims an injected fault at.
+enum class HostFile : std::uint16_t { driveFile = 0x0001, printer = 0x0002 };
+
+// The offset of an error's place: the text-file operation that failed.
+enum class FileOperation : std::uint16_t {
+    openForReading = 0x0010,
+    readChar = 0x0020,
+    skipLine = 0x0030,
+    createForWriting = 0x0040,
+    write = 0x0050,
+    endLine = 0x0060,
+    close = 0x0070,
+    openForAppending = 0x0080,
+};
+
+// How writing reaches the file. The drive file is replaced whole, and only once
+// its new bytes are safely stored, so that no failure leaves it empty; the
+// printer gets every write at once, appended to what it already holds.
+enum class WriteMode { replaceSafely, appendThrough };
+
+// A TextFile on a host file or device. Every operation records its outcome in
+// the PosixSystem, whose ioCheck then tests it; host calls go through the
+// PosixSystem's seam so that a test double can make them fail.
+class PosixTextFile final : public TextFile {
+  public:
+    PosixTextFile(PosixSystem& system, HostFile which, WriteMode mode);
+    ~PosixTextFile() override;
+    PosixTextFile(const PosixTextFile&) = delete;
+    PosixTextFile& operator=(const PosixTextFile&) = delete;
+
+    void bind(std::string_view name) override;
+    void openForReading() override;
+    char readChar() override;
+    void skipLine() override;
+    void createForWriting() override;
+    void write(std::string_view text) override;
+    void endLine() override;
+    void close() override;
+
+    // Opens the bound name for writing at its end, creating it only when asked.
+    // Records nothing: a failed opening is kept and every later write reports it
+    // as the error of that opening.
+    void openForAppending(bool createIfMissing);
+
+    HostFile which() const { return which_; }
+    std::string_view boundName() const { return boundPath_.view(); }
+    // The file the latest rewrite of the bound name replaces: that name with its
+    // symbolic links followed. Empty before the first createForWriting.
+    std::string_view rewriteTarget() const { return target_.view(); }
+
+  private:
+    enum class State { closed, reading, appending, replacing, overwriting, writeFailed };
+
+    // Reading
+    int peekByte(FileOperation operation);
+    bool refill(FileOperation operation);
+
+    // Writing
+    void writeBytes(std::string_view bytes, FileOperation operation);
+    bool writeAll(std::string_view bytes);
+    void failWhileWriting(int hostErrno, FileOperation operation);
+    void recordNotWritable(FileOperation operation);
+
+    // The safe rewrite
+    bool resolveTarget();
+    bool mayReplaceTarget(bool& exists, struct stat& existing);
+    bool createTemporary(bool targetExists, const struct stat& existing);
+    bool openTargetInPlace();
+    void finishReplacing();
+    void finishOverwriting();
+    void abandonRewrite();
+
+    void closeQuietly();
+    bool nameUsable() const;
+    void recordSuccess();
+    void recordFailure(int errorNumber, FileOperation operation);
+    void recordHostFailure(int hostErrno, FileOperation operation);
+    int openFailureNumber(int hostErrno, const char* path) const;
+    void noteKindOfDescriptor();
+
+    PosixSystem& system_;
+    HostFile which_;
+    WriteMode mode_;
+    State state_ = State::closed;
+    int descriptor_ = -1;
+    FileKind kind_ = FileKind::regularFile;
+
+    bool nameRefused_ = false;
+    HostPath boundPath_;
+    HostPath target_;
+    HostPath temporary_;
+    off_t bytesWritten_ = 0;
+    int writeFailure_ = 0;
+    bool createIfMissing_ = false;
+    IoOutcome openingFailure_;
+
+    std::array<char, 128> buffer_{};
+    std::size_t bufferStart_ = 0;
+    std::size_t bufferEnd_ = 0;
+};
+
+}  // namespace quill

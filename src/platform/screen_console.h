@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/console.h"
+#include "platform/text_screen.h"
+
+namespace quill {
+
+// The drawing half of a console, on the cell model. The real terminal console
+// and the tests' in-memory console both derive from it and add the keyboard.
+class ScreenConsole : public Console {
+  public:
+    void clearScreen() override;
+    void placeCursor(int column, int row) override;
+    void setTextColour(int colour) override;
+    void setTextBackground(int colour) override;
+    void writeText(std::string_view text) override;
+    void writeLine(std::string_view text) override;
+    std::uint16_t getCursorShape() override { return cursorShape_; }
+    void setCursorShape(std::uint16_t shape) override { cursorShape_ = shape; }
+
+    const TextScreen& screen() const { return screen_; }
+    bool cursorVisible() const { return cursorShape_ != hiddenCursorShape; }
+
+  protected:
+    // Called before every write and key read; the terminal console acts on a
+    // pending Ctrl-Break here.
+    virtual void beforeConsoleUse() {}
+
+    TextScreen screen_;
+    std::uint16_t cursorShape_ = 0x0607;  // the usual underline cursor
+};
+
+}  // namespace quill

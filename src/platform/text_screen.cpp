@@ -1,0 +1,69 @@
+#include "platform/text_screen.h"
+
+namespace quill {
+
+TextScreen::TextScreen() {
+    clear();
+}
+
+void TextScreen::clear() {
+    for (auto& row : cells_) {
+        row.fill(blank());
+    }
+    cursorColumn_ = 1;
+    cursorRow_ = 1;
+}
+
+void TextScreen::placeCursor(int column, int row) {
+    if (column < 1 || column > columns || row < 1 || row > rows) {
+        return;
+    }
+    cursorColumn_ = column;
+    cursorRow_ = row;
+}
+
+void TextScreen::setForeground(int colour) {
+    foreground_ = static_cast<std::uint8_t>(colour & 0x0F);
+}
+
+void TextScreen::setBackground(int colour) {
+    background_ = static_cast<std::uint8_t>(colour & 0x07);
+}
+
+void TextScreen::write(std::string_view text) {
+    for (char c : text) {
+        cells_[cursorRow_ - 1][cursorColumn_ - 1] =
+            Cell{static_cast<std::uint8_t>(c), foreground_, background_};
+        if (++cursorColumn_ > columns) {
+            cursorColumn_ = 1;
+            lineFeed();
+        }
+    }
+}
+
+void TextScreen::writeLine(std::string_view text) {
+    write(text);
+    cursorColumn_ = 1;
+    lineFeed();
+}
+
+void TextScreen::lineFeed() {
+    if (cursorRow_ < rows) {
+        ++cursorRow_;
+        return;
+    }
+    for (int r = 0; r + 1 < rows; ++r) {
+        cells_[r] = cells_[r + 1];
+    }
+    cells_[rows - 1].fill(blank());
+}
+
+std::string_view TextScreen::rowText(int row) const {
+    auto& line = text_[row - 1];
+    for (int c = 0; c < columns; ++c) {
+        line[c] = static_cast<char>(cells_[row - 1][c].character);
+    }
+    return {line.data(), line.size()};
+}
+
+}  // namespace quill

@@ -1,0 +1,75 @@
+#include "screen/main_screen.h"
+
+#include "screen/screen_texts.h"
+
+namespace quill {
+namespace {
+
+constexpr int menuRow = 23;
+constexpr int titleRow = 24;
+constexpr int lastSideRow = 21;
+
+// Blanks that wipe a list row before its entry is written. They reach column
+// 77, the end of the longest entry, so no cell of an earlier bar keeps its
+// green when a shorter entry takes its place.
+constexpr std::string_view listRowBlanks =
+    "                                                                      ";
+static_assert(listRowBlanks.size() == 70);
+
+}  // namespace
+
+void MainScreen::resetWindow() {
+    listWindow = ListWindow{};
+}
+
+void MainScreen::placeOnWindowRow(int windowRow, int column) {
+    console_.placeCursor(column, windowRow + firstListRow - 1);
+}
+
+void MainScreen::drawMainScreen() {
+    console_.setTextColour(screenColour::lightRed);
+    console_.placeCursor(1, menuRow);
+    console_.writeText(menuLine);
+    console_.setTextColour(screenColour::white);
+    console_.placeCursor(1, titleRow);
+    console_.writeText(titleLine);
+    console_.setTextColour(screenColour::yellow);
+    console_.placeCursor(1, 1);
+    console_.writeLine(topBorder);
+    for (int screenRow = firstListRow; screenRow <= lastSideRow; ++screenRow) {
+        console_.placeCursor(1, screenRow);
+        console_.writeText(sideLine);
+    }
+    // The side line of row 21 filled column 80, so the cursor has wrapped to
+    // column 1 of row 22: the border lands there without being placed.
+    console_.writeLine(bottomBorder);
+    for (int r = 1; r <= windowRows; ++r) {
+        placeOnWindowRow(r, listColumn);
+        console_.writeText(catalogue_.entry(listWindow.top + r - 1));
+    }
+}
+
+void MainScreen::drawList() {
+    console_.setTextColour(screenColour::yellow);
+    for (int r = 1; r <= windowRows; ++r) {
+        placeOnWindowRow(r, listColumn);
+        console_.writeText(listRowBlanks);
+        placeOnWindowRow(r, listColumn);
+        console_.writeText(catalogue_.entry(listWindow.top + r - 1));
+    }
+}
+
+void MainScreen::drawHighlight() {
+    console_.setTextBackground(screenColour::green);
+    placeOnWindowRow(listWindow.row, listColumn);
+    console_.writeLine(catalogue_.entry(listWindow.current));
+    console_.setTextBackground(screenColour::blue);
+}
+
+void MainScreen::clearHighlight() {
+    console_.setTextBackground(screenColour::blue);
+    placeOnWindowRow(listWindow.row, listColumn);
+    console_.writeLine(catalogue_.entry(listWindow.current));
+}
+
+}  // namespace quill

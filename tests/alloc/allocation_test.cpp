@@ -1,0 +1,105 @@
+// Counts heap allocations over a long scripted session after start-up. The
+// menu must allocate nothing once it runs, so that it holds only its code,
+// its data and its stack. A replaced global operator new counts every
+// allocation made in this test binary.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "control/menu.h"
+#include "fakes/fake_console.h"
+#include "fakes/fake_system.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+namespace quill {
+namespace {
+
+// One scripted pass in phases: moves of every kind, both orders, launches,
+// the transfer program with no argument, a printout, and the drive dialog
+// (which ends a phase, since it drops the keys typed ahead of it).
+std::vector<std::string> sessionPhases() {
+    const std::string extended(1, '\0');
+    std::string moves;
+    for (int i = 0; i < 30; ++i) {
+        moves += extended + "P";  // Down
+    }
+    moves += extended + "Q" + extended + "Q" + extended + "I";  // PgDn PgDn PgUp
+    moves += std::string(25, 'H');                              // Up, typed
+    moves += extended + ">" + "\r";                             // catalogue order, launch
+    moves += std::string(40, 'Q') + "\r";                       // past the end, launch
+    moves += "<" + std::string(">") + std::string(40, 'I');     // F2, sort, past the start
+    moves += extended + ";";                                    // print
+    return {moves, extended + "=k\r", "=e\r"};
+}
+
+void runUntilKeysRunOut(Menu& menu) {
+    try {
+        menu.keyLoop();
+    } catch (const KeysExhausted&) {
+    }
+}
+
+TEST(Allocation, NoHeapAllocationAfterStartUp) {
+    FakeSystem system;
+    system.writeFile("VGS.EXE", "stand-in");
+    system.writeFile("CDDRIVE.CDI", "E\r\n");
+    system.openPrinter();
+    FakeConsole console;
+    Menu menu(console, system);
+    menu.startUp();
+    const std::vector<std::string> phases = sessionPhases();
+    constexpr int rounds = 5;
+
+    const long before = allocations.load();
+    for (int round = 0; round < rounds; ++round) {
+        for (const std::string& phase : phases) {
+            console.type(phase);
+            runUntilKeysRunOut(menu);
+        }
+    }
+    const long during = allocations.load() - before;
+
+    EXPECT_GT(before, 0) << "the counter sees the allocations of the set-up";
+    EXPECT_EQ(during, 0) << "heap allocations during the session";
+    EXPECT_EQ(system.runs().size(), 3u * rounds);
+    EXPECT_EQ(menu.driveSetting, 'E');
+    EXPECT_EQ(system.readFile("printer.txt").size(),
+              rounds * (421u * 68 + 125u * 70 + 546u * 2 + 130u * 3));
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,72 @@
+#include "fakes/fake_console.h"
+
+namespace quill {
+
+void FakeConsole::type(std::string_view codes) {
+    for (char c : codes) {
+        typeCode(static_cast<std::uint8_t>(c));
+    }
+}
+
+void FakeConsole::typeCode(std::uint8_t code) {
+    if (tail_ - head_ < queueCapacity) {
+        keys_[tail_++ % queueCapacity] = code;
+    }
+}
+
+void FakeConsole::typeExtended(std::uint8_t scanCode) {
+    typeCode(0);
+    typeCode(scanCode);
+}
+
+std::uint8_t FakeConsole::readKey() {
+    beforeConsoleUse();
+    if (head_ == tail_) {
+        throw KeysExhausted{};
+    }
+    return keys_[head_++ % queueCapacity];
+}
+
+void FakeConsole::waitForKeystroke() {
+    ++waits_;
+    screenAtWait_ = screen_;
+    if (head_ == tail_) {
+        throw KeysExhausted{};
+    }
+}
+
+void FakeConsole::markWritten(std::size_t length) {
+    int column = screen_.cursorColumn();
+    int row = screen_.cursorRow();
+    for (std::size_t i = 0; i < length; ++i) {
+        rowsWritten_[row - 1] = true;
+        if (++column > TextScreen::columns) {
+            column = 1;
+            row = row < TextScreen::rows ? row + 1 : row;
+        }
+    }
+}
+
+void FakeConsole::writeText(std::string_view text) {
+    markWritten(text.size());
+    ScreenConsole::writeText(text);
+}
+
+void FakeConsole::writeLine(std::string_view text) {
+    markWritten(text.size());
+    ScreenConsole::writeLine(text);
+}
+
+int FakeConsole::rowsWrittenCount() const {
+    int count = 0;
+    for (bool written : rowsWritten_) {
+        count += written ? 1 : 0;
+    }
+    return count;
+}
+
+std::string_view FakeConsole::text(int row, int first, int last) const {
+    return screen_.rowText(row).substr(first - 1, last - first + 1);
+}
+
+}  // namespace quill

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/screen_console.h"
+
+namespace quill {
+
+// Thrown when the menu asks for a key that the test did not script.
+struct KeysExhausted {};
+
+// An in-memory console: the cell model, scripted keystrokes, and a record of
+// which screen rows received writes (to tell what a command repainted).
+class FakeConsole : public ScreenConsole {
+  public:
+    // Queues key codes; extended keys are written as 0 followed by the scan code.
+    void type(std::string_view codes);
+    void typeCode(std::uint8_t code);
+    void typeExtended(std::uint8_t scanCode);
+
+    std::uint8_t readKey() override;
+    bool keyPressed() override { return head_ != tail_; }
+    void waitForKeystroke() override;
+
+    void writeText(std::string_view text) override;
+    void writeLine(std::string_view text) override;
+
+    std::size_t keysWaiting() const { return tail_ - head_; }
+    int waitsForKeystroke() const { return waits_; }
+    // The screen as it was when the program last waited for a keystroke.
+    const TextScreen& screenAtWait() const { return screenAtWait_; }
+
+    // Rows (1-25) that received at least one character since the last reset.
+    bool rowWritten(int row) const { return rowsWritten_[row - 1]; }
+    int rowsWrittenCount() const;
+    void resetWrittenRows() { rowsWritten_.fill(false); }
+
+    // The text of columns first..last of a row.
+    std::string_view text(int row, int first = 1, int last = TextScreen::columns) const;
+
+  private:
+    void markWritten(std::size_t length);
+
+    static constexpr std::size_t queueCapacity = 1 << 16;
+    std::array<std::uint8_t, queueCapacity> keys_{};
+    std::size_t head_ = 0;
+    std::size_t tail_ = 0;
+    int waits_ = 0;
+    TextScreen screenAtWait_;
+    std::array<bool, TextScreen::rows> rowsWritten_{};
+};
+
+}  // namespace quill

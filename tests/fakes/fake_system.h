@@ -1,0 +1,128 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bounded_text.h"
+#include "platform/posix_system.h"
+
+namespace quill {
+
+// Thrown where the program would end, so that a test can catch the end.
+struct ProgramEnded {
+    int exitCode;
+};
+
+// One program the menu asked to run, as it asked.
+struct RecordedRun {
+    PathText program;
+    WorkText commandLine;
+};
+
+// The host calls a fault can be aimed at.
+enum class HostCall { open, read, write, fsync, close, rename };
+
+// The real PosixSystem working in a fresh temporary folder, which it makes
+// the current directory while it lives; with its own environment, programs
+// recorded instead of started, the end of the program thrown as ProgramEnded,
+// and faults injected into the host calls of the drive file and the printer.
+//
+// The printer is not opened by the constructor: a test sets the environment
+// first if it wants another LPT1, then calls openPrinter() as start-up does.
+class FakeSystem : public PosixSystem {
+  public:
+    static constexpr std::size_t reservedRuns = 4096;
+    static constexpr std::string_view defaultPrinterFile = "printer.txt";
+
+    FakeSystem();
+    ~FakeSystem() override;
+
+    // Environment: only what the test sets. QUILLBARROW_LPT1 starts out naming
+    // defaultPrinterFile in the folder; PATH starts out unset.
+    std::string_view getEnvironment(std::string_view name) override;
+    void setEnvironment(std::string_view name, std::string_view value);
+    void unsetEnvironment(std::string_view name);
+
+    // Records the run (terminal released and reclaimed around it, as for a
+    // real one) and starts nothing. Up to reservedRuns runs allocate nothing;
+    // a program or command line too long to record exactly throws.
+    void runProgram(std::string_view program, std::string_view commandLine) override;
+    const std::vector<RecordedRun>& runs() const { return runs_; }
+    // Called during each run, while "the program" has the terminal.
+    void whileRunning(std::function<void(const RecordedRun&)> action);
+
+    // Both record what a real end would show, then throw ProgramEnded.
+    [[noreturn]] void endProgram(int exitCode) override;
+    [[noreturn]] void failWithRuntimeError(int number, std::uint16_t segment,
+                                           std::uint16_t offset) override;
+    std::optional<int> exitCode() const { return exitCode_; }
+    // The run-time error report as it would reach standard output; empty
+    // when the program did not end with one.
+    const std::string& report() const { return report_; }
+
+    // The next such call fails with hostErrno. With a path, only a call for
+    // the file bound to that name (or a rewrite of it through its symbolic
+    // links) fails; without one, a call for either file.
+    void failNext(HostCall call, int hostErrno, std::string_view path = {});
+    // The same for every such call from now on, until clearFaults().
+    void failEvery(HostCall call, int hostErrno, std::string_view path = {});
+    // No more injected faults, and the disk no longer fills.
+    void clearFaults();
+    // After this many more bytes, writes to regular files fail with ENOSPC
+    // (the write that crosses the limit is cut short, as a full disk does).
+    void fillDiskAfter(std::size_t bytes);
+
+    // The folder and files in it. path() makes a name relative to the folder
+    // absolute and leaves an absolute name as it is.
+    const std::string& folder() const { return folder_; }
+    std::string path(std::string_view name) const;
+    void writeFile(std::string_view name, std::string_view bytes) const;
+    // The file's bytes; throws when it cannot be read.
+    std::string readFile(std::string_view name) const;
+    bool exists(std::string_view name) const;
+    void makeDirectory(std::string_view name) const;
+    // The names in a folder (default the temporary folder), sorted.
+    std::vector<std::string> listFolder(std::string_view name = {}) const;
+
+  protected:
+    int sysOpen(HostFile file, const char* path, int flags, mode_t mode) override;
+    ssize_t sysRead(HostFile file, int descriptor, void* bytes, std::size_t count) override;
+    ssize_t sysWrite(HostFile file, int descriptor, const void* bytes, std::size_t count) override;
+    int sysFsync(HostFile file, int descriptor) override;
+    int sysClose(HostFile file, int descriptor) override;
+    int sysRename(HostFile file, const char* from, const char* to) override;
+
+  private:
+    struct Fault {
+        bool armed = false;
+        bool persistent = false;
+        int hostErrno = 0;
+        std::string path;
+    };
+
+    // True, with errno set, when an armed fault for this call hits this file.
+    void arm(HostCall call, int hostErrno, std::string_view path, bool persistent);
+    bool faultHits(HostCall call, HostFile file);
+    bool fileMatches(HostFile file, std::string_view wantedPath);
+    void restoreTerminalIfAny();
+
+    std::string folder_;
+    int previousFolder_ = -1;
+    std::map<std::string, std::string, std::less<>> environment_;
+    std::vector<RecordedRun> runs_;
+    std::function<void(const RecordedRun&)> whileRunning_;
+    std::optional<int> exitCode_;
+    std::string report_;
+    std::array<Fault, 6> faults_{};
+    bool diskFills_ = false;
+    std::size_t diskSpaceLeft_ = 0;
+};
+
+}  // namespace quill

@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/built_in_catalogue.h"
+#include "catalogue/catalogue.h"
+
+namespace quill {
+namespace {
+
+constexpr int lastPosition = 546;
+
+// Columns first to last (1-based, inclusive) of an entry.
+std::string_view columns(const CatalogueEntry& entry, std::size_t first, std::size_t last) {
+    return entry.view().substr(first - 1, last - first + 1);
+}
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+std::string_view titleOf(const CatalogueEntry& entry) {
+    return withoutTrailingBlanks(columns(entry, 1, 39));
+}
+
+std::string_view imageFileOf(const CatalogueEntry& entry) {
+    return withoutTrailingBlanks(entry.view().substr(60));
+}
+
+// The image files of the thirteen "JAPON ?" lines that agree in columns 1-60,
+// ordered as text: a size code of 10, 12 or 16 comes before 4 and 8.
+constexpr std::string_view identicalJaponImages[] = {
+    "SF1004", "SF1207", "SF1610.1", "SF4037", "SF4064", "SF4098", "SF8012",
+    "SF8046", "SF8075", "SF8100",   "SF8171", "SF8224", "SF8290",
+};
+
+bool hasTwoBlankLineEnds(int position) {
+    return position <= 110 || position >= 532;
+}
+
+class BuiltInCatalogueTest : public ::testing::Test {
+  protected:
+    void SetUp() override { catalogue.loadCatalogue(); }
+
+    const CatalogueEntry& entry(int position) const { return catalogue.entry(position); }
+
+    // Positions holding the given title, in catalogue order.
+    std::vector<int> positionsOfTitle(std::string_view title) const {
+        std::vector<int> positions;
+        for (int p = 1; p <= lastPosition; ++p) {
+            if (titleOf(entry(p)) == title) {
+                positions.push_back(p);
+            }
+        }
+        return positions;
+    }
+
+    // Position of the entry with this image file name in the table as it now
+    // stands, or 0.
+    int positionOfImage(std::string_view imageFile) const {
+        for (int p = 1; p <= lastPosition; ++p) {
+            if (imageFileOf(entry(p)) == imageFile) {
+                return p;
+            }
+        }
+        return 0;
+    }
+
+    static void expectSameTable(const Catalogue& actual, const Catalogue& expected) {
+        ASSERT_EQ(actual.entryCount(), expected.entryCount());
+        for (int p = 1; p <= Catalogue::capacity; ++p) {
+            ASSERT_EQ(actual.entry(p).view(), expected.entry(p).view()) << "position " << p;
+        }
+    }
+
+    Catalogue catalogue;
+    Catalogue reference;
+};
+
+// ---- Line format ----
+
+TEST_F(BuiltInCatalogueTest, EveryLineKeepsTheFixedColumns) {
+    ASSERT_EQ(catalogue.entryCount(), lastPosition);
+    for (int p = 1; p <= lastPosition; ++p) {
+        SCOPED_TRACE("position " + std::to_string(p));
+        const CatalogueEntry& e = entry(p);
+        const std::size_t builtInLength = hasTwoBlankLineEnds(p) ? 68 : 66;
+        EXPECT_EQ(builtInCatalogue[p - 1].size(), builtInLength);
+        ASSERT_EQ(e.size(), builtInLength + 2);
+        EXPECT_EQ(columns(e, 35, 39), "     ");
+        EXPECT_TRUE(e.column(40) == '*' || e.column(40) == ' ');
+        EXPECT_EQ(columns(e, 41, 42), "  ");
+        const std::string_view region = columns(e, 43, 45);
+        if (p == 8) {
+            EXPECT_EQ(region, "DSP");
+        } else {
+            EXPECT_TRUE(region == "USA" || region == "JAP") << region;
+        }
+        EXPECT_EQ(columns(e, 46, 60), std::string(15, ' '));
+        EXPECT_EQ(columns(e, 61, 62), "SF");
+        EXPECT_EQ(e.view().substr(e.size() - 2), "  ");
+    }
+}
+
+TEST_F(BuiltInCatalogueTest, FirstShortAndLastLinesReadInFull) {
+    EXPECT_EQ(entry(1).view(),
+              "SUPER MARIO WORLD                      *  JAP               SF4001    ");
+    EXPECT_EQ(entry(111).view(),
+              "SUPER ZENKOKUBAN                       *  JAP               SF4111  ");
+    EXPECT_EQ(entry(546).view(),
+              "JURASSIC PARK                             USA               SF1615.1  ");
+}
+
+// The image file names run through each group with a serial rising by one.
+struct ImageGroup {
+    int first;
+    int last;
+    std::string_view sizeCode;
+    int firstSerial;
+    int serialDigits;
+    std::string_view ending;  // what follows the serial in the built-in line
+};
+
+constexpr ImageGroup imageGroups[] = {
+    {1, 110, "4", 1, 3, "  "},  {111, 131, "4", 111, 3, ""}, {132, 496, "8", 1, 3, ""},
+    {497, 506, "10", 1, 2, ""}, {507, 531, "12", 1, 2, ""},  {532, 546, "16", 1, 2, ".1"},
+};
+
+std::string expectedImageTail(const ImageGroup& group, int position) {
+    std::string serial = std::to_string(group.firstSerial + position - group.first);
+    serial.insert(0, static_cast<std::size_t>(group.serialDigits) - serial.size(), '0');
+    return "SF" + std::string(group.sizeCode) + serial + std::string(group.ending) + "  ";
+}
+
+TEST_F(BuiltInCatalogueTest, ImageFileNamesRunThroughTheSizeGroups) {
+    int covered = 0;
+    for (const ImageGroup& group : imageGroups) {
+        for (int p = group.first; p <= group.last; ++p) {
+            EXPECT_EQ(entry(p).view().substr(60), expectedImageTail(group, p)) << "position " << p;
+            ++covered;
+        }
+    }
+    EXPECT_EQ(covered, lastPosition);
+}
+
+// Columns 63 and 64 pick the image directory when a game is started.
+TEST_F(BuiltInCatalogueTest, SizeCodeColumnsFollowTheGroups) {
+    struct SizeColumns {
+        int first;
+        int last;
+        char column63;
+        char column64;  // 0: a serial digit, not part of the size code
+    };
+    const SizeColumns groups[] = {
+        {1, 131, '4', 0},     {132, 496, '8', 0},   {497, 506, '1', '0'},
+        {507, 531, '1', '2'}, {532, 546, '1', '6'},
+    };
+    for (const SizeColumns& group : groups) {
+        for (int p = group.first; p <= group.last; ++p) {
+            EXPECT_EQ(entry(p).column(63), group.column63) << "position " << p;
+            if (group.column64 != 0) {
+                EXPECT_EQ(entry(p).column(64), group.column64) << "position " << p;
+            }
+        }
+    }
+}
+
+// ---- The rows that the catalogue is known by ----
+
+struct TellingRow {
+    int position;
+    std::string_view title;
+    char mark;
+    std::string_view region;
+    std::string_view imageFile;
+};
+
+constexpr TellingRow tellingRows[] = {
+    {1, "SUPER MARIO WORLD", '*', "JAP", "SF4001"},
+    {8, "PILOTWINGS", ' ', "DSP", "SF4008"},
+    {16, "SUPER MARIO WORLD", ' ', "USA", "SF4016"},
+    {29, "JAP ?", '*', "JAP", "SF4029"},
+    {46, "JAP ?", '*', "JAP", "SF4046"},
+    {77, "X-ZONE", ' ', "USA", "SF4077"},
+    {105, "YOSHIS", ' ', "JAP", "SF4105"},
+    {109, "SUPER AIR DRIVER  (dsp)", '*', "JAP", "SF4109"},
+    {110, "WORLD SOCCER", ' ', "USA", "SF4110"},
+    {111, "SUPER ZENKOKUBAN", '*', "JAP", "SF4111"},
+    {123, "SUPER MARIO KART  (DSP)", '*', "JAP", "SF4123"},
+    {124, "SUPER MARIO KART  (DSP)", ' ', "USA", "SF4124"},
+    {125, "LOCK ON           (DSP)", ' ', "USA", "SF4125"},
+    {131, "LITTLE MAGIC", ' ', "JAP", "SF4131"},
+    {132, "ACTRAISER", '*', "JAP", "SF8001"},
+    {158, "ZELDA NODENSETSU", '*', "JAP", "SF8027"},
+    {166, "JAP ?", '*', "JAP", "SF8035"},
+    {170, "JAP ?", '*', "JAP", "SF8039"},
+    {192, "XARDION", '*', "JAP", "SF8061"},
+    {206, "JAPON ?", '*', "JAP", "SF8075"},
+    {249, "3*3 EYES", '*', "JAP", "SF8118"},
+    {269, "X-MEN", ' ', "USA", "SF8138"},
+    {413, "? PAS DE SONS", '*', "JAP", "SF8282"},
+    {448, "YOSHI SAFARI", '*', "JAP", "SF8317"},
+    {469, "MARIO & WARIO  SOURIS", '*', "USA", "SF8338"},
+    {470, "MARIO & WARIO", ' ', "USA", "SF8339"},
+    {494, "M\xF8R NUTZ", ' ', "USA", "SF8363"},
+    {496, "BABY T.REX", ' ', "USA", "SF8365"},
+    {497, "TEITOKU NO KETSUDAN", '*', "JAP", "SF1001"},
+    {506, "ALADDIN", ' ', "USA", "SF1010"},
+    {507, "SUPER ININDOU", '*', "JAP", "SF1201"},
+    {513, "JAPON ?", '*', "JAP", "SF1207"},
+    {525, "XAK 1", '*', "JAP", "SF1219"},
+    {527, "2020 SUPER BASEBALL", '*', "JAP", "SF1221"},
+    {531, "JAPON FOOT", '*', "JAP", "SF1225"},
+    {532, "STREET FIGHTER II WORLD WARRIOR", ' ', "JAP", "SF1601.1"},
+    {538, "STREET FIGHTER II CHAMPION EDITION", ' ', "USA", "SF1607.1"},
+    {546, "JURASSIC PARK", ' ', "USA", "SF1615.1"},
+};
+
+std::string expectedLine(const TellingRow& row) {
+    std::string line(row.title);
+    line.resize(39, ' ');
+    line += row.mark;
+    line += "  ";
+    line += row.region;
+    line.append(15, ' ');
+    line += row.imageFile;
+    if (row.position <= 110) {
+        line += "  ";
+    }
+    return line + "  ";
+}
+
+TEST_F(BuiltInCatalogueTest, TellingRowsHoldTheirWholeLines) {
+    for (const TellingRow& row : tellingRows) {
+        EXPECT_EQ(entry(row.position).view(), expectedLine(row)) << "position " << row.position;
+    }
+}
+
+// ---- Counts over the whole catalogue ----
+
+TEST_F(BuiltInCatalogueTest, MarksAndRegionsAreCountedExactly) {
+    std::map<char, int> marks;
+    std::map<std::string, int, std::less<>> regions;
+    for (int p = 1; p <= lastPosition; ++p) {
+        ++marks[entry(p).column(40)];
+        ++regions[std::string(columns(entry(p), 43, 45))];
+    }
+    EXPECT_EQ(marks, (std::map<char, int>{{'*', 239}, {' ', 307}}));
+    EXPECT_EQ(regions,
+              (std::map<std::string, int, std::less<>>{{"USA", 274}, {"JAP", 271}, {"DSP", 1}}));
+}
+
+TEST_F(BuiltInCatalogueTest, TitlesRepeatOnlyAsCounted) {
+    std::map<std::string_view, int> linesPerTitle;
+    for (int p = 1; p <= lastPosition; ++p) {
+        ++linesPerTitle[titleOf(entry(p))];
+    }
+    int repeatedTitles = 0;
+    int linesOfRepeatedTitles = 0;
+    std::string_view mostFrequent;
+    int highest = 0;
+    int runnerUp = 0;
+    for (const auto& [title, lines] : linesPerTitle) {
+        if (lines > 1) {
+            ++repeatedTitles;
+            linesOfRepeatedTitles += lines;
+        }
+        if (lines > highest) {
+            runnerUp = highest;
+            highest = lines;
+            mostFrequent = title;
+        } else if (lines > runnerUp) {
+            runnerUp = lines;
+        }
+    }
+    EXPECT_EQ(linesPerTitle.size(), 506u);
+    EXPECT_EQ(repeatedTitles, 22);
+    EXPECT_EQ(linesOfRepeatedTitles, 62);
+    EXPECT_EQ(mostFrequent, "JAPON ?");
+    EXPECT_EQ(highest, 16);
+    EXPECT_LT(runnerUp, highest);
+}
+
+TEST_F(BuiltInCatalogueTest, NamedRepeatsSitWhereExpected) {
+    EXPECT_EQ(positionsOfTitle("JAP ?"), (std::vector<int>{29, 46, 166, 170}));
+    EXPECT_EQ(positionsOfTitle("SUPER MARIO WORLD"), (std::vector<int>{1, 16}));
+    EXPECT_EQ(positionsOfTitle("SUPER MARIO KART  (DSP)"), (std::vector<int>{123, 124}));
+    EXPECT_EQ(positionsOfTitle("ELLEN CHAN PHOTO").size(), 4u);
+    EXPECT_EQ(positionsOfTitle("JAPON ?").size(), 16u);
+    for (int p : {46, 166, 170}) {
+        EXPECT_EQ(columns(entry(p), 1, 60), columns(entry(29), 1, 60)) << "position " << p;
+    }
+}
+
+TEST_F(BuiltInCatalogueTest, ThirteenJaponLinesMatchPositions206And513) {
+    const std::string_view pattern = columns(entry(206), 1, 60);
+    EXPECT_EQ(columns(entry(513), 1, 60), pattern);
+    EXPECT_EQ(entry(206).column(40), '*');
+    EXPECT_EQ(columns(entry(206), 43, 45), "JAP");
+    std::vector<std::string_view> images;
+    for (int p : positionsOfTitle("JAPON ?")) {
+        if (columns(entry(p), 1, 60) == pattern) {
+            images.push_back(imageFileOf(entry(p)));
+        }
+    }
+    std::sort(images.begin(), images.end());
+    EXPECT_EQ(images, (std::vector<std::string_view>(std::begin(identicalJaponImages),
+                                                     std::end(identicalJaponImages))));
+}
+
+// ---- Characters and lengths of titles ----
+
+bool isCatalogueTitleCharacter(char c) {
+    constexpr std::string_view punctuation = " !&'()*+-.?/";
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           punctuation.find(c) != std::string_view::npos;
+}
+
+TEST_F(BuiltInCatalogueTest, TitlesUseOnlyTheCatalogueCharacters) {
+    for (int p = 1; p <= lastPosition; ++p) {
+        for (std::size_t col = 1; col <= 39; ++col) {
+            const char c = entry(p).column(col);
+            const bool dspInLowerCase = p == 109 && col >= 20 && col <= 22;
+            const bool degreeSign = p == 494 && col == 2;
+            if (dspInLowerCase) {
+                EXPECT_EQ(c, "dsp"[col - 20]);
+            } else if (degreeSign) {
+                EXPECT_EQ(static_cast<unsigned char>(c), 248);
+            } else {
+                EXPECT_TRUE(isCatalogueTitleCharacter(c))
+                    << "position " << p << " column " << col << " code "
+                    << static_cast<int>(static_cast<unsigned char>(c));
+            }
+        }
+    }
+}
+
+TEST_F(BuiltInCatalogueTest, OnlyPosition538HasAThirtyFourCharacterTitle) {
+    for (int p = 1; p <= lastPosition; ++p) {
+        const std::size_t length = titleOf(entry(p)).size();
+        EXPECT_GE(length, 1u) << "position " << p;
+        if (p == 538) {
+            EXPECT_EQ(length, 34u);
+        } else {
+            EXPECT_LT(length, 34u) << "position " << p;
+        }
+    }
+}
+
+TEST_F(BuiltInCatalogueTest, ImageFileNamesAllDiffer) {
+    std::set<std::string_view> names;
+    for (int p = 1; p <= lastPosition; ++p) {
+        EXPECT_TRUE(names.insert(imageFileOf(entry(p))).second) << "position " << p;
+    }
+}
+
+// ---- Alphabetical order of the built-in lines ----
+
+TEST_F(BuiltInCatalogueTest, AlphabeticalOrderOpensWithDigitsAndEndsWithZelda) {
+    catalogue.sortCatalogue();
+    const std::string_view opening[] = {"2020 SUPER BASEBALL", "3*3 EYES", "? PAS DE SONS",
+                                        "ACTRAISER"};
+    for (int p = 1; p <= 4; ++p) {
+        EXPECT_EQ(titleOf(entry(p)), opening[p - 1]) << "sorted position " << p;
+    }
+    EXPECT_EQ(titleOf(entry(lastPosition)), "ZELDA NODENSETSU");
+}
+
+// Lines named by image file, listed in the order alphabetical sorting must give them.
+TEST_F(BuiltInCatalogueTest, SortedLinesKeepTheirRelativeOrder) {
+    struct Chain {
+        const char* why;
+        std::vector<std::string_view> images;
+    };
+    const Chain chains[] = {
+        {"digits, then ?, then letters", {"SF1221", "SF8118", "SF8282", "SF8001"}},
+        {"hyphen before letters after X", {"SF8138", "SF4077", "SF1219", "SF8061"}},
+        {"YOSHI SAFARI before YOSHIS", {"SF8317", "SF4105"}},
+        {"a title before its longer continuation", {"SF8339", "SF8338"}},
+        {"blank mark before *", {"SF4016", "SF4001"}},
+        {"identical JAP ? lines by image file", {"SF4029", "SF4046", "SF8035", "SF8039"}},
+        {"identical JAPON ? lines by image file as text",
+         {std::begin(identicalJaponImages), std::end(identicalJaponImages)}},
+    };
+    catalogue.sortCatalogue();
+    for (const Chain& chain : chains) {
+        SCOPED_TRACE(chain.why);
+        int previous = 0;
+        for (std::string_view image : chain.images) {
+            const int position = positionOfImage(image);
+            ASSERT_NE(position, 0) << image;
+            EXPECT_GT(position, previous) << image;
+            previous = position;
+        }
+    }
+}
+
+TEST_F(BuiltInCatalogueTest, DegreeSignTitleComesLastAmongTheMs) {
+    catalogue.sortCatalogue();
+    int lastM = 0;
+    for (int p = 1; p <= lastPosition; ++p) {
+        if (entry(p).column(1) == 'M') {
+            lastM = p;
+        }
+    }
+    ASSERT_NE(lastM, 0);
+    EXPECT_EQ(imageFileOf(entry(lastM)), "SF8363");
+}
+
+// ---- Loading ----
+
+TEST_F(BuiltInCatalogueTest, LoadingAgainPadsEachLineOnlyOnce) {
+    catalogue.loadCatalogue();
+    EXPECT_EQ(catalogue.entryCount(), lastPosition);
+    for (int p = 1; p <= lastPosition; ++p) {
+        EXPECT_EQ(entry(p).view(), std::string(builtInCatalogue[p - 1]) + "  ") << "position " << p;
+    }
+    reference.loadCatalogue();
+    expectSameTable(catalogue, reference);
+}
+
+TEST_F(BuiltInCatalogueTest, LoadingAfterSortingRestoresCatalogueOrder) {
+    reference.loadCatalogue();
+    catalogue.sortCatalogue();
+    ASSERT_NE(entry(1).view(), reference.entry(1).view());
+    catalogue.loadCatalogue();
+    expectSameTable(catalogue, reference);
+}
+
+TEST_F(BuiltInCatalogueTest, CellsBeyondTheCatalogueStayEmpty) {
+    for (int round = 0; round < 2; ++round) {
+        catalogue.sortCatalogue();
+        catalogue.loadCatalogue();
+    }
+    catalogue.sortCatalogue();
+    EXPECT_EQ(catalogue.entryCount(), lastPosition);
+    for (int p = lastPosition + 1; p <= Catalogue::capacity; ++p) {
+        EXPECT_TRUE(entry(p).empty()) << "position " << p;
+    }
+}
+
+}  // namespace
+}  // namespace quill

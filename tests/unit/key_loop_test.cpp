@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/menu_fixture.h"
+
+namespace quill {
+namespace {
+
+using testing::MenuFixture;
+
+class KeyLoopTest : public MenuFixture {
+  protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        startUp();
+    }
+    std::string printed() { return system.readFile("printer.txt"); }
+};
+
+TEST_F(KeyLoopTest, ExtendedKeyTakesTwoPassesAndOnlyTheSecondActs) {
+    console.typeExtended(59);  // F1
+    EXPECT_TRUE(menu().keyLoopPass());
+    EXPECT_EQ(printed(), "");
+    EXPECT_TRUE(menu().keyLoopPass());
+    EXPECT_NE(printed(), "");
+}
+
+struct DispatchCase {
+    const char* name;
+    std::string keys;
+    int wantTop;
+    int wantRow;
+    int wantSortedOrder;
+    std::size_t wantRuns;
+    bool wantPrinted;
+};
+
+class DispatchTest : public KeyLoopTest, public ::testing::WithParamInterface<DispatchCase> {};
+
+TEST_P(DispatchTest, TypedCharacterActsAsItsKey) {
+    const DispatchCase& c = GetParam();
+    console.type(c.keys);
+    EXPECT_TRUE(runKeys());
+    EXPECT_EQ(menu().mainScreen.listWindow.top, c.wantTop);
+    EXPECT_EQ(menu().mainScreen.listWindow.row, c.wantRow);
+    EXPECT_EQ(menu().sortedOrder, c.wantSortedOrder);
+    EXPECT_EQ(system.runs().size(), c.wantRuns);
+    EXPECT_EQ(!printed().empty(), c.wantPrinted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DispatchTest,
+    ::testing::Values(
+        DispatchCase{"CapitalQPagesDown", "Q", 20, 1, 1, 0, false},
+        DispatchCase{"LowerQDoesNothing", "q", 1, 1, 1, 0, false},
+        DispatchCase{"CapitalPMovesDown", "PP", 1, 3, 1, 0, false},
+        DispatchCase{"CapitalHMovesUp", "PPH", 1, 2, 1, 0, false},
+        DispatchCase{"CapitalIPagesUp", "QQI", 20, 1, 1, 0, false},
+        DispatchCase{"LowerLettersDoNothing", "phiq", 1, 1, 1, 0, false},
+        DispatchCase{"GreaterThanSorts", ">", 1, 1, 0, 0, false},
+        DispatchCase{"LessThanRunsTransfer", "<", 1, 1, 1, 1, false},
+        DispatchCase{"SemicolonPrints", ";", 1, 1, 1, 0, true},
+        DispatchCase{"EnterLaunches", "\r", 1, 1, 1, 1, false},
+        DispatchCase{"UnknownCodesAreIgnored", "xyz\x1b\x08\x7f\x03 1", 1, 1, 1, 0, false},
+        DispatchCase{"EqualsDialogClosedByEnterDoesNotLaunch", "=\r", 1, 1, 1, 0, false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(KeyLoopTest, QuestionMarkEndsThroughTheFarewell) {
+    console.type("P?P");
+    EXPECT_FALSE(runKeys());
+    EXPECT_THROW(menu().showFarewell(), ProgramEnded);
+    EXPECT_EQ(system.exitCode(), 0);
+    EXPECT_EQ(console.keysWaiting(), 1u);
+    EXPECT_EQ(console.text(1, 1, 15), "THANX FOR USING");
+}
+
+TEST_F(KeyLoopTest, DriveDialogClosingEnterNeitherLaunchesNorEndsTheLoop) {
+    console.type("=x\r");
+    EXPECT_TRUE(menu().keyLoopPass());
+    EXPECT_EQ(menu().lastKey, ' ');
+    EXPECT_TRUE(system.runs().empty());
+    console.type("P");
+    EXPECT_TRUE(menu().keyLoopPass());
+    EXPECT_EQ(menu().mainScreen.listWindow.row, 2);
+}
+
+TEST_F(KeyLoopTest, DriveDialogClosedByEnterAfterAQuestionMarkKeepsRunning) {
+    // "?" inside the dialog is just an ignored key, and the blank it leaves
+    // in lastKey is not the F5 code.
+    console.type("=?\r");
+    EXPECT_TRUE(menu().keyLoopPass());
+    EXPECT_FALSE(system.exitCode().has_value());
+}
+
+}  // namespace
+}  // namespace quill

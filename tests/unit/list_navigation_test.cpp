@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fakes/fake_console.h"
+#include "screen/main_screen.h"
+
+namespace quill {
+namespace {
+
+class ListNavigationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        catalogue.loadCatalogue();
+        console.setTextBackground(screenColour::blue);
+        console.setTextColour(screenColour::yellow);
+        console.clearScreen();
+        screen.drawMainScreen();
+        screen.drawHighlight();
+    }
+
+    void placeBar(int top, int row) {
+        screen.listWindow =
+            ListWindow{static_cast<std::int16_t>(row), static_cast<std::int16_t>(top + row - 1),
+                       static_cast<std::int16_t>(top), static_cast<std::int16_t>(top + 19)};
+        screen.drawList();
+        screen.drawHighlight();
+    }
+
+    // d Down, u Up, n PgDn, p PgUp.
+    void press(char key) {
+        switch (key) {
+            case 'd':
+                screen.moveDown();
+                break;
+            case 'u':
+                screen.moveUp();
+                break;
+            case 'n':
+                screen.pageDown();
+                break;
+            case 'p':
+                screen.pageUp();
+                break;
+            default:
+                FAIL() << "unknown key " << key;
+        }
+    }
+
+    void expectInvariants() const {
+        const ListWindow& w = screen.listWindow;
+        ASSERT_GE(w.row, 1);
+        ASSERT_LE(w.row, 20);
+        ASSERT_GE(w.top, 1);
+        ASSERT_LE(w.top, 527);
+        ASSERT_EQ(w.bottom, w.top + 19);
+        ASSERT_EQ(w.current, w.top + w.row - 1);
+        ASSERT_EQ(screen.redrawPending, 0);
+    }
+
+    // The bar is where the window says, and nowhere else.
+    void expectBarOnScreen() const {
+        const ListWindow& w = screen.listWindow;
+        for (int r = 1; r <= 20; ++r) {
+            const bool bar = r == w.row;
+            ASSERT_EQ(console.screen().cell(8, r + 1).background, bar ? 2 : 1) << "row " << r;
+            const std::string_view entry = catalogue.entry(w.top + r - 1).view();
+            ASSERT_EQ(console.text(r + 1, 8, 7 + static_cast<int>(entry.size())), entry);
+        }
+    }
+
+    FakeConsole console;
+    Catalogue catalogue;
+    MainScreen screen{console, catalogue};
+};
+
+struct MoveCase {
+    const char* name;
+    int top;
+    int row;
+    std::string keys;
+    int wantTop;
+    int wantRow;
+    bool listRepainted;
+};
+
+class MoveTableTest : public ListNavigationTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveTableTest, EndsWhereExpected) {
+    const MoveCase& c = GetParam();
+    placeBar(c.top, c.row);
+    console.resetWrittenRows();
+    for (char key : c.keys) {
+        press(key);
+    }
+    EXPECT_EQ(screen.listWindow.top, c.wantTop);
+    EXPECT_EQ(screen.listWindow.row, c.wantRow);
+    EXPECT_EQ(screen.listWindow.current, c.wantTop + c.wantRow - 1);
+    expectInvariants();
+    expectBarOnScreen();
+    // A move inside the window touches only the old and the new bar rows.
+    EXPECT_EQ(console.rowsWrittenCount(), c.listRepainted ? 20 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MoveTableTest,
+    ::testing::Values(MoveCase{"DownInsideWindow", 1, 1, "d", 1, 2, false},
+                      MoveCase{"UpInsideWindow", 40, 5, "u", 40, 4, false},
+                      MoveCase{"DownOnRow20Scrolls", 21, 20, "d", 22, 20, true},
+                      MoveCase{"UpOnRow1Scrolls", 21, 1, "u", 20, 1, true},
+                      MoveCase{"UpOnFirstEntryStays", 1, 1, "u", 1, 1, true},
+                      MoveCase{"DownOnLastEntryStays", 527, 20, "d", 527, 20, true},
+                      MoveCase{"PageDownFromStart", 1, 1, "n", 20, 1, true},
+                      MoveCase{"PageDown27Times", 1, 1, std::string(27, 'n'), 514, 1, true},
+                      MoveCase{"PageDown28TimesReachesTheEnd", 1, 1, std::string(28, 'n'), 527, 20,
+                               true},
+                      MoveCase{"PageDownFrom508", 508, 7, "n", 527, 1, true},
+                      MoveCase{"PageDownFrom509", 509, 3, "n", 527, 20, true},
+                      MoveCase{"PageDownFromLastWindow", 527, 1, "n", 527, 20, true},
+                      MoveCase{"PageUpFrom21", 21, 9, "p", 2, 1, true},
+                      MoveCase{"PageUpFrom20", 20, 9, "p", 1, 1, true},
+                      MoveCase{"PageUpFromFirstWindow", 1, 14, "p", 1, 1, true},
+                      MoveCase{"PageDownThenUpKeepsBarOnNewTop", 100, 10, "np", 100, 1, true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ListNavigationTest, PageDownFromAnyTopNearTheEndClampsToLastEntry) {
+    for (int top = 509; top <= 527; ++top) {
+        for (int row : {1, 10, 20}) {
+            placeBar(top, row);
+            screen.pageDown();
+            EXPECT_EQ(screen.listWindow.top, 527) << top;
+            EXPECT_EQ(screen.listWindow.row, 20) << top;
+            EXPECT_EQ(screen.listWindow.current, 546) << top;
+        }
+    }
+}
+
+TEST_F(ListNavigationTest, PageUpFromAnyTopNearTheStartClampsToFirstEntry) {
+    for (int top = 1; top <= 20; ++top) {
+        placeBar(top, 1 + top % 20);
+        screen.pageUp();
+        EXPECT_EQ(screen.listWindow.top, 1) << top;
+        EXPECT_EQ(screen.listWindow.row, 1) << top;
+        EXPECT_EQ(screen.listWindow.current, 1) << top;
+    }
+}
+
+TEST_F(ListNavigationTest, EveryKeyFromEveryStateKeepsTheInvariants) {
+    for (int top = 1; top <= 527; ++top) {
+        for (int row = 1; row <= 20; ++row) {
+            for (char key : {'d', 'u', 'n', 'p'}) {
+                screen.listWindow = ListWindow{
+                    static_cast<std::int16_t>(row), static_cast<std::int16_t>(top + row - 1),
+                    static_cast<std::int16_t>(top), static_cast<std::int16_t>(top + 19)};
+                press(key);
+                ASSERT_NO_FATAL_FAILURE(expectInvariants())
+                    << "top " << top << " row " << row << " key " << key;
+            }
+        }
+    }
+}
+
+TEST_F(ListNavigationTest, EveryWindowStateIsReachableByKeys) {
+    // Down walks the bar to row 20 and then scrolls one entry at a time, so
+    // every top is reached; from each, Up reaches every row.
+    placeBar(1, 1);
+    for (int step = 1; step <= 545; ++step) {
+        screen.moveDown();
+        ASSERT_EQ(screen.listWindow.current, step + 1);
+        ASSERT_EQ(screen.listWindow.top, step + 1 <= 20 ? 1 : step + 1 - 19);
+    }
+    placeBar(300, 20);
+    for (int row = 19; row >= 1; --row) {
+        screen.moveUp();
+        ASSERT_EQ(screen.listWindow.row, row);
+        ASSERT_EQ(screen.listWindow.top, 300);
+    }
+}
+
+}  // namespace
+}  // namespace quill
