@@ -364,9 +364,10 @@ void PosixSystem::ioCheck() {
     failWithRuntimeError(failure.errorNumber, failure.segment, failure.offset);
 }
 
+// A regular end: what the screen shows last (the farewell) stays readable.
 void PosixSystem::endProgram(int exitCode) {
     if (terminal_ != nullptr) {
-        terminal_->restoreTerminal();
+        terminal_->restoreTerminalKeepingScreen();
     }
     std::exit(exitCode);
 }

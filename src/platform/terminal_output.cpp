@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <iterator>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -14,8 +15,8 @@ namespace {
 constexpr int modelColumns = TextScreen::columns;
 constexpr int modelRows = TextScreen::rows;
 
-// Room for the largest frame there is (every cell with its own move, colour
-// change and glyph), so that no frame ever makes the buffer grow.
+// Several times the largest frame there is (every cell in new colours, with
+// box pieces between letters: about 21 KiB), so that no frame makes it grow.
 constexpr std::size_t frameCapacity = std::size_t{1} << 17;
 
 // A scroll costs about as much as rewriting one row, so it must put right at
@@ -387,76 +388,100 @@ void TerminalOutput::paintRow(const TextScreen& model, int row, int lastColumn) 
 // the changed cells of the run of like cells it begins. Returns the column to
 // look on from.
 int TerminalOutput::paintFrom(const TextScreen& model, int column, int row, int lastColumn) {
+    const Run run = measureRun(model, column, row, lastColumn);
     const Cell& target = model.cell(column, row);
-    int runEnd = column;
-    while (runEnd < lastColumn && looksSame(model.cell(runEnd + 1, row), target)) {
-        ++runEnd;
+    switch (chooseWay(target, run, lastColumn)) {
+        case Way::write:
+            writeCell(target, column, row);
+            return column + 1;
+        case Way::repeat:
+            writeCell(target, column, row);
+            appendCsi(run.printEnd - column, 'b');
+            copyShown(model, row, column + 1, run.printEnd);
+            cursorAdvancedPast(run.printEnd, row);
+            return run.printEnd + 1;
+        case Way::eraseLine:
+            setBackground(target.background);
+            append(eraseToLineEnd);
+            copyShown(model, row, column, lastColumn);
+            return lastColumn + 1;
+        case Way::eraseCharacters:
+            setBackground(target.background);
+            appendCsi(run.lastChanged - column + 1, 'X');
+            copyShown(model, row, column, run.lastChanged);
+            return run.lastChanged + 1;
+        case Way::none:
+            break;
     }
-    int lastChanged = column;
-    for (int c = column + 1; c <= runEnd; ++c) {
+    return column + 1;
+}
+
+TerminalOutput::Run TerminalOutput::measureRun(const TextScreen& model, int column, int row,
+                                               int lastColumn) const {
+    Run run;
+    run.column = column;
+    run.runEnd = column;
+    const Cell& target = model.cell(column, row);
+    while (run.runEnd < lastColumn && looksSame(model.cell(run.runEnd + 1, row), target)) {
+        ++run.runEnd;
+    }
+    run.lastChanged = column;
+    for (int c = column + 1; c <= run.runEnd; ++c) {
         if (needsPaint(model, c, row)) {
-            lastChanged = c;
+            run.lastChanged = c;
         }
     }
-    const int printEnd = isUnsafeLastCell(lastChanged, row) ? lastChanged - 1 : lastChanged;
-    const int count = lastChanged - column + 1;
-    const int next = nextChange(model, row, lastChanged + 1, lastColumn);
-    const bool moreOnRow = next <= lastColumn;
-    // Erasing leaves the cursor at the run's start, writing moves it past.
-    const int onwardAfterWrite =
-        moreOnRow && next > lastChanged + 1 ? csiLength(next - lastChanged - 1) : 0;
-    const int onwardAfterErase = moreOnRow ? csiLength(next - column) : 0;
+    run.printEnd = isUnsafeLastCell(run.lastChanged, row) ? run.lastChanged - 1 : run.lastChanged;
+    run.next = nextChange(model, row, run.lastChanged + 1, lastColumn);
+    run.moreOnRow = run.next <= lastColumn;
+    return run;
+}
 
-    enum class Way { write, repeat, eraseLine, eraseCharacters };
-    Way way = Way::write;
-    int best = printEnd >= column ? count * glyphLength(target) + onwardAfterWrite : INT_MAX;
+// The cheapest way to put the run's changed cells right, counting the move to
+// the next change: erasing leaves the cursor at the run's start, writing
+// moves it past.
+TerminalOutput::Way TerminalOutput::chooseWay(const Cell& target, const Run& run,
+                                              int lastColumn) const {
+    const int count = run.lastChanged - run.column + 1;
+    const int onwardAfterWrite = run.moreOnRow && run.next > run.lastChanged + 1
+                                     ? csiLength(run.next - run.lastChanged - 1)
+                                     : 0;
+    const int onwardAfterErase = run.moreOnRow ? csiLength(run.next - run.column) : 0;
+    Way way = Way::none;
+    int best = INT_MAX;
     auto consider = [&](Way candidate, int cost) {
         if (cost < best) {
             best = cost;
             way = candidate;
         }
     };
-    if (caps_.repeatCharacter && mode_ == CharacterMode::utf8 && printEnd > column) {
+    if (run.printEnd >= run.column) {
+        consider(Way::write, count * glyphLength(target) + onwardAfterWrite);
+    }
+    // tmux repeats only a last character that was plain ASCII and silently
+    // drops REP after a multibyte one, whatever TERM claims; so REP is kept
+    // for ASCII characters.
+    const bool asciiGlyph = target.character > ' ' && target.character < 0x7F;
+    if (caps_.repeatCharacter && asciiGlyph && mode_ == CharacterMode::utf8 &&
+        run.printEnd > run.column) {
         consider(Way::repeat,
-                 glyphLength(target) + csiLength(printEnd - column) + onwardAfterWrite);
+                 glyphLength(target) + csiLength(run.printEnd - run.column) + onwardAfterWrite);
     }
     if (isBlank(target) && canErase(target.background)) {
-        if (runEnd == lastColumn && canEraseToLineEnd(target.background, lastColumn)) {
+        if (run.runEnd == lastColumn && canEraseToLineEnd(target.background, lastColumn)) {
             consider(Way::eraseLine, static_cast<int>(eraseToLineEnd.size()));
         }
         if (caps_.eraseCharacters) {
             consider(Way::eraseCharacters, csiLength(count) + onwardAfterErase);
         }
     }
+    return way;
+}
 
-    switch (way) {
-        case Way::write:
-            writeCell(target, column, row);
-            return column + 1;
-        case Way::repeat:
-            writeCell(target, column, row);
-            appendCsi(printEnd - column, 'b');
-            for (int c = column + 1; c <= printEnd; ++c) {
-                shown(c, row) = model.cell(c, row);
-            }
-            cursorAdvancedPast(printEnd, row);
-            return printEnd + 1;
-        case Way::eraseLine:
-            setBackground(target.background);
-            append(eraseToLineEnd);
-            for (int c = column; c <= lastColumn; ++c) {
-                shown(c, row) = model.cell(c, row);
-            }
-            return lastColumn + 1;
-        case Way::eraseCharacters:
-            setBackground(target.background);
-            appendCsi(count, 'X');
-            for (int c = column; c <= lastChanged; ++c) {
-                shown(c, row) = model.cell(c, row);
-            }
-            return lastChanged + 1;
+void TerminalOutput::copyShown(const TextScreen& model, int row, int first, int last) {
+    for (int c = first; c <= last; ++c) {
+        shown(c, row) = model.cell(c, row);
     }
-    return column + 1;
 }
 
 // Brings the cursor to column, row: by a movement, or, on the same row, by

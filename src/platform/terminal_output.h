@@ -63,6 +63,16 @@ class TerminalOutput {
         std::array<char, 24> bytes{};
         int length = 0;
     };
+    // A run of cells that look like its first, changed one.
+    struct Run {
+        int column = 0;
+        int runEnd = 0;       // last cell of the run
+        int lastChanged = 0;  // last changed cell in it
+        int printEnd = 0;     // last one that may be written (lastChanged, or one less)
+        int next = 0;         // next changed cell on the row after the run
+        bool moreOnRow = false;
+    };
+    enum class Way { none, write, repeat, eraseLine, eraseCharacters };
     struct Band {
         int top = 0;
         int bottom = 0;
@@ -78,6 +88,9 @@ class TerminalOutput {
 
     void paintRow(const TextScreen& model, int row, int lastColumn);
     int paintFrom(const TextScreen& model, int column, int row, int lastColumn);
+    Run measureRun(const TextScreen& model, int column, int row, int lastColumn) const;
+    Way chooseWay(const Cell& target, const Run& run, int lastColumn) const;
+    void copyShown(const TextScreen& model, int row, int first, int last);
     void travelTo(const TextScreen& model, int column, int row);
     int rewriteCost(const TextScreen& model, int row, int first, int last) const;
     int nextChange(const TextScreen& model, int row, int from, int lastColumn) const;

@@ -191,35 +191,14 @@ class VirtualTerminal {
 
     bool lineDrawingActive() const { return shiftedOut_ || graphicsG0_; }
 
+    // The VT100 line-drawing set, for the pieces the presenter uses.
     static char32_t decGraphic(unsigned char byte) {
-        switch (byte) {
-            case 'l':
-                return U'\u250C';
-            case 'k':
-                return U'\u2510';
-            case 'm':
-                return U'\u2514';
-            case 'j':
-                return U'\u2518';
-            case 'q':
-                return U'\u2500';
-            case 'x':
-                return U'\u2502';
-            case 't':
-                return U'\u251C';
-            case 'u':
-                return U'\u2524';
-            case 'v':
-                return U'\u2534';
-            case 'w':
-                return U'\u252C';
-            case 'n':
-                return U'\u253C';
-            case 'a':
-                return U'\u2592';
-            default:
-                return byte;
-        }
+        constexpr std::string_view names = "lkmjqxtuvwna";
+        constexpr char32_t glyphs[] = {U'\u250C', U'\u2510', U'\u2514', U'\u2518',
+                                       U'\u2500', U'\u2502', U'\u251C', U'\u2524',
+                                       U'\u2534', U'\u252C', U'\u253C', U'\u2592'};
+        const std::size_t at = names.find(static_cast<char>(byte));
+        return at == std::string_view::npos ? char32_t{byte} : glyphs[at];
     }
 
     void control(unsigned char byte) {
@@ -930,13 +909,20 @@ TEST(TerminalOutputCharacterModeTest, CodesetDecidesTheMode) {
 }
 
 TEST(TerminalOutputCharacterModeTest, LocaleIsReadButNotKept) {
+    const char* lcAll = std::getenv("LC_ALL");
+    const std::optional<std::string> savedLcAll =
+        lcAll != nullptr ? std::optional<std::string>(lcAll) : std::nullopt;
     const std::string before = std::setlocale(LC_CTYPE, nullptr);
     setenv("LC_ALL", "C.UTF-8", 1);
     EXPECT_EQ(characterModeFromLocale(), CharacterMode::utf8);
     setenv("LC_ALL", "C", 1);
     EXPECT_EQ(characterModeFromLocale(), CharacterMode::utf8);
-    unsetenv("LC_ALL");
     EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), before);
+    if (savedLcAll) {
+        setenv("LC_ALL", savedLcAll->c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -977,6 +963,21 @@ TEST(TerminalOutputTest, OneEntryScrollUsesTheScrollRegion) {
         EXPECT_LE(session.terminal.takeTouchedRows().size(), 2u);
         EXPECT_EQ(session.mismatch(scrolled), "");
     }
+}
+
+TEST(TerminalOutputTest, RowsThatOnlyLookShiftedAreNotScrolled) {
+    // Blank rows match each other shifted as well as in place.
+    TextScreen blank;
+    blank.setBackground(1);
+    blank.clear();
+    TextScreen changed = blank;
+    changed.placeCursor(10, 5);
+    changed.write("HELLO");
+    Session session(xterm256());
+    session.show(blank);
+    const std::string bytes = session.show(changed);
+    EXPECT_EQ(session.terminal.scrolls(), 0);
+    EXPECT_EQ(bytes, "\x1b[5;10HHELLO");
 }
 
 TEST(TerminalOutputTest, NoScrollRegionWithoutCsr) {
@@ -1106,6 +1107,35 @@ TEST(TerminalOutputTest, LastCellNeverScrollsTheTerminal) {
         EXPECT_EQ(lastCellPainted, deferredWrap);
         EXPECT_EQ(session.terminal.at(79, 25).background, 1);
         EXPECT_EQ(session.terminal.at(80, 24).character, U'#');
+    }
+}
+
+// Every cell in other colours than its neighbours, box pieces between
+// letters: the most bytes a frame can take.
+TextScreen worstCase(int shift) {
+    TextScreen model;
+    for (int row = 1; row <= TextScreen::rows; ++row) {
+        model.placeCursor(1, row);
+        const int width = row == TextScreen::rows ? 79 : 80;  // 80 would scroll the model
+        for (int column = 1; column <= width; ++column) {
+            model.setForeground((column + row + shift) % 16);
+            model.setBackground((column * 3 + row + shift) % 8);
+            model.write(std::string(
+                1, static_cast<char>(column % 2 == 0 ? 'a' + column % 26 : 176 + column % 48)));
+        }
+    }
+    return model;
+}
+
+TEST(TerminalOutputTest, FramesNeverOutgrowTheBufferReservedAtTheStart) {
+    for (const CharacterMode mode : {CharacterMode::utf8, CharacterMode::fallback}) {
+        TerminalOutput output(linuxConsole(), mode);
+        const char* buffer = output.enter(false).data();
+        for (int shift = 0; shift < 3; ++shift) {
+            output.invalidate();
+            EXPECT_EQ(output.frame(worstCase(shift), true, 80, 25).data(), buffer);
+            EXPECT_EQ(output.frame(worstCase(shift + 5), true, 80, 25).data(), buffer);
+        }
     }
 }
 
