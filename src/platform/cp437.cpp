@@ -113,6 +113,15 @@ char32_t cp437ToUnicode(std::uint8_t code) {
     return unicodeOf[code];
 }
 
+std::uint8_t cp437UpperFromUnicode(char32_t codePoint) {
+    for (std::size_t code = 0x80; code < unicodeOf.size(); ++code) {
+        if (unicodeOf[code] == codePoint) {
+            return static_cast<std::uint8_t>(code);
+        }
+    }
+    return 0;
+}
+
 std::string_view cp437Utf8(std::uint8_t code) {
     const Utf8Glyph& glyph = utf8Of[code];
     return {glyph.bytes.data(), glyph.length};

@@ -14,6 +14,10 @@ namespace quill {
 // 0 shows as a blank on the PC, so it maps to U+0020.
 char32_t cp437ToUnicode(std::uint8_t code);
 
+// The code 128-255 whose glyph is codePoint, for decoding typed characters;
+// 0 when no code above 127 has that glyph.
+std::uint8_t cp437UpperFromUnicode(char32_t codePoint);
+
 // The UTF-8 bytes of cp437ToUnicode(code), from a table built at compile time.
 std::string_view cp437Utf8(std::uint8_t code);
 

@@ -8,6 +8,7 @@
 #include "control/menu.h"
 #include "fakes/fake_console.h"
 #include "fakes/fake_system.h"
+#include "support/window_at.h"
 
 namespace quill::testing {
 
@@ -53,11 +54,7 @@ class MenuFixture : public ::testing::Test {
         }
     }
 
-    void placeBar(int top, int row) {
-        menu().mainScreen.listWindow =
-            ListWindow{static_cast<std::int16_t>(row), static_cast<std::int16_t>(top + row - 1),
-                       static_cast<std::int16_t>(top), static_cast<std::int16_t>(top + 19)};
-    }
+    void placeBar(int top, int row) { menu().mainScreen.listWindow = windowAt(top, row); }
 
     std::string entryText(int position) {
         return std::string(menu().catalogue.entry(position).view());

@@ -4,6 +4,7 @@
 
 #include "fakes/fake_console.h"
 #include "screen/main_screen.h"
+#include "support/window_at.h"
 
 namespace quill {
 namespace {
@@ -20,9 +21,7 @@ class ListNavigationTest : public ::testing::Test {
     }
 
     void placeBar(int top, int row) {
-        screen.listWindow =
-            ListWindow{static_cast<std::int16_t>(row), static_cast<std::int16_t>(top + row - 1),
-                       static_cast<std::int16_t>(top), static_cast<std::int16_t>(top + 19)};
+        screen.listWindow = testing::windowAt(top, row);
         screen.drawList();
         screen.drawHighlight();
     }
@@ -149,9 +148,7 @@ TEST_F(ListNavigationTest, EveryKeyFromEveryStateKeepsTheInvariants) {
     for (int top = 1; top <= 527; ++top) {
         for (int row = 1; row <= 20; ++row) {
             for (char key : {'d', 'u', 'n', 'p'}) {
-                screen.listWindow = ListWindow{
-                    static_cast<std::int16_t>(row), static_cast<std::int16_t>(top + row - 1),
-                    static_cast<std::int16_t>(top), static_cast<std::int16_t>(top + 19)};
+                screen.listWindow = testing::windowAt(top, row);
                 press(key);
                 ASSERT_NO_FATAL_FAILURE(expectInvariants())
                     << "top " << top << " row " << row << " key " << key;

@@ -7,6 +7,7 @@
 #include "fakes/fake_console.h"
 #include "screen/screen_texts.h"
 #include "support/screen_expect.h"
+#include "support/window_at.h"
 
 namespace quill {
 namespace {
@@ -33,11 +34,7 @@ class MainScreenTest : public ::testing::Test {
     }
 
     // Puts the bar on a window row without going through the moves.
-    void placeBar(int top, int row) {
-        screen.listWindow =
-            ListWindow{static_cast<std::int16_t>(row), static_cast<std::int16_t>(top + row - 1),
-                       static_cast<std::int16_t>(top), static_cast<std::int16_t>(top + 19)};
-    }
+    void placeBar(int top, int row) { screen.listWindow = testing::windowAt(top, row); }
 
     const TextScreen& cells() const { return console.screen(); }
 
