@@ -1,13 +1,9 @@
 // Counts heap allocations over a long scripted session after start-up. The
 // menu must allocate nothing once it runs, so that it holds only its code,
-// its data and its stack. A replaced global operator new counts every
-// allocation made in this test binary.
+// its data and its stack.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -15,35 +11,7 @@
 #include "fakes/fake_console.h"
 #include "fakes/fake_system.h"
 
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    std::free(block);
-}
+#include "alloc/counting_new.h"
 
 namespace quill {
 namespace {
@@ -84,14 +52,14 @@ TEST(Allocation, NoHeapAllocationAfterStartUp) {
     const std::vector<std::string> phases = sessionPhases();
     constexpr int rounds = 5;
 
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& phase : phases) {
             console.type(phase);
             runUntilKeysRunOut(menu);
         }
     }
-    const long during = allocations.load() - before;
+    const long during = allocationCount() - before;
 
     EXPECT_GT(before, 0) << "the counter sees the allocations of the set-up";
     EXPECT_EQ(during, 0) << "heap allocations during the session";

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace quill {
+
+// How many times the global operator new has been called in this binary.
+long allocationCount();
+
+}  // namespace quill

@@ -1,0 +1,180 @@
+"""Measures what the menu sends to an 80x25 terminal, how fast its first
+screen appears and what it costs in memory and CPU, beside whiptail, dialog
+and less given a list of the same size and width. Prints figures only: it
+always exits 0, so it can never fail a build.
+
+    bench.py BUILD_DIR [--runs N] [--quiet SECONDS]
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import traceback
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import peer_list  # noqa: E402
+from report import Summary, Table  # noqa: E402
+from subjects import all_subjects  # noqa: E402
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build", help="the CMake build folder holding quillbarrow")
+    parser.add_argument("--runs", type=int, default=5,
+                        help="sessions per program; times are their medians (default 5)")
+    parser.add_argument("--quiet", type=float, default=0.15,
+                        help="seconds of silence that end a burst of output (default 0.15)")
+    parser.add_argument("--dump", metavar="FOLDER",
+                        help="also write each step's bytes of the first session to "
+                             "FOLDER/<program>-<step>.out, to see what was sent")
+    return parser.parse_args()
+
+
+def apt_install(packages):
+    """Installs the missing Debian packages; refreshes the package lists only
+    when a first attempt fails. Returns an error text, or None."""
+    if not shutil.which("apt-get"):
+        return "apt-get not available"
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    command = ["apt-get", "install", "-y", "-q"] + packages
+    print("installing %s ..." % " ".join(packages), flush=True)
+    for attempt in range(2):
+        if attempt:
+            subprocess.run(["apt-get", "update", "-q"], env=env, capture_output=True)
+        done = subprocess.run(command, env=env, capture_output=True, text=True)
+        if done.returncode == 0:
+            return None
+    lines = (done.stderr or done.stdout).strip().splitlines()
+    return "apt-get install failed: " + (lines[-1] if lines else "exit %d" % done.returncode)
+
+
+def ensure_peers(subjects):
+    """Returns the subjects that can run, with a reason for each that cannot."""
+    missing = [s for s in subjects if s.package and not shutil.which(s.argv[0])]
+    reasons = {}
+    if missing:
+        error = apt_install(sorted({s.package for s in missing}))
+        for s in missing:
+            if not shutil.which(s.argv[0]):
+                reasons[s.name] = error or "%s still not found after installing" % s.argv[0]
+    return [s for s in subjects if s.name not in reasons], reasons
+
+
+def package_version(package):
+    done = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package],
+                          capture_output=True, text=True)
+    return done.stdout.strip() if done.returncode == 0 else "?"
+
+
+def lay_out_work_folder(work, build):
+    """A fresh folder each time: the stand-in as VGS.EXE, drive E, a printer
+    file and the peers' list, so no earlier session changes this one."""
+    shutil.copy(os.path.join(build, "vgs_standin"), os.path.join(work, "VGS.EXE"))
+    with open(os.path.join(work, "CDDRIVE.CDI"), "wb") as drive_file:
+        drive_file.write(b"E\r\n")
+    list_path = os.path.join(work, "images.lst")
+    return list_path, peer_list.write(list_path)
+
+
+def measure(subject, runs, quiet):
+    """Returns a Summary, or a text saying why the program could not be
+    measured."""
+    results = []
+    try:
+        for _ in range(runs):
+            results.append(subject.measure(quiet))
+    except Exception as error:  # any failure is reported, never raised
+        detail = traceback.format_exception_only(type(error), error)[-1].strip()
+        return "run %d of %d failed: %s" % (len(results) + 1, runs, detail)
+    return Summary(subject.name, results)
+
+
+def dump_bursts(folder, summary):
+    os.makedirs(folder, exist_ok=True)
+    for step, burst in summary.runs[0].bursts.items():
+        with open(os.path.join(folder, "%s-%s.out" % (summary.name, step)), "wb") as out:
+            out.write(burst.data)
+
+
+def built_programs(build):
+    """The menu and the stand-in, or None with a word on what is missing."""
+    program = os.path.join(build, "quillbarrow")
+    for needed in (program, os.path.join(build, "vgs_standin")):
+        if not os.access(needed, os.X_OK):
+            print("bench: %s is not built; nothing measured" % needed)
+            return None
+    return program
+
+
+def print_header(args, items, subjects):
+    print("QUILLBARROW benchmark: 80x25 pseudo-terminal, TERM=xterm-256color, LC_ALL=C.UTF-8")
+    print("%d session(s) per program; bytes from the first, times the median; "
+          "a burst ends after %.0f ms of silence" % (args.runs, args.quiet * 1000))
+    print("peers: %d-line list, %d-%d characters a line; %s" % (
+        len(items), min(map(len, items)), max(map(len, items)),
+        ", ".join("%s %s" % (s.name, package_version(s.package))
+                  for s in subjects if s.package)))
+    print()
+
+
+def measure_all(subjects, args, reasons):
+    summaries = {}
+    for subject in subjects:
+        outcome = measure(subject, args.runs, args.quiet)
+        if isinstance(outcome, str):
+            reasons[subject.name] = outcome
+            continue
+        summaries[subject.name] = outcome
+        if args.dump:
+            dump_bursts(args.dump, outcome)
+    return summaries
+
+
+def print_results(summaries, reasons):
+    ours = summaries.pop("quillbarrow", None)
+    if ours is None:
+        print("quillbarrow could not be measured: %s" % reasons.pop("quillbarrow", "?"))
+        print_reasons(reasons)
+        return
+    print(Table(ours, list(summaries.values())).render())
+    print()
+    print("ratio = ours / theirs: below 1 means quillbarrow sends fewer bytes, "
+          "is faster or uses less.")
+    print("quillbarrow's CPU time includes the stand-in transfer program it runs and waits for.")
+    for summary in [ours] + list(summaries.values()):
+        for note in summary.notes:
+            print("note: " + note)
+        if summary.exit_statuses != [0]:
+            print("note: %s exit status %s" % (summary.name, summary.exit_statuses))
+    print_reasons(reasons)
+
+
+def print_reasons(reasons):
+    for name, reason in reasons.items():
+        print("not measured: %s: %s" % (name, reason))
+
+
+def main():
+    args = parse_arguments()
+    program = built_programs(os.path.abspath(args.build))
+    if program is None:
+        return
+    with tempfile.TemporaryDirectory(prefix="quillbarrow-bench-") as work:
+        list_path, items = lay_out_work_folder(work, os.path.dirname(program))
+        subjects, reasons = ensure_peers(all_subjects(program, work, list_path, items))
+        print_header(args, items, subjects)
+        summaries = measure_all(subjects, args, reasons)
+        print_results(summaries, reasons)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Exception:  # the benchmark never fails a build
+        traceback.print_exc()
+    sys.exit(0)
