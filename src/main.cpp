@@ -16,6 +16,7 @@ int main() {
     }
     // Everything lives in static storage: the menu claims no heap once it runs.
     static Terminal terminal;
+    keepTerminfoEntry(1);
     static TerminalConsole console(terminal, loadTerminalCapabilities(1),
                                    characterModeFromLocale());
     static PosixSystem system;

@@ -18,6 +18,21 @@ void Catalogue::loadCatalogue() {
     entryCount_ = builtInEntryCount;
 }
 
+namespace {
+
+// entryLess, settled at once where the first characters differ, as they
+// mostly do: the sort makes 149,331 comparisons at every start.
+inline bool lessQuickly(const CatalogueEntry& a, const CatalogueEntry& b) {
+    const auto firstA = static_cast<unsigned char>(a.data()[0]);
+    const auto firstB = static_cast<unsigned char>(b.data()[0]);
+    if (firstA != firstB && !a.empty() && !b.empty()) {
+        return firstA < firstB;
+    }
+    return entryLess(a, b);
+}
+
+}  // namespace
+
 bool entryLess(const CatalogueEntry& a, const CatalogueEntry& b) {
     const std::size_t shorter = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < shorter; ++i) {
@@ -37,9 +52,12 @@ void Catalogue::sortCatalogue() {
     }
     for (std::int16_t j = 1; j <= n; ++j) {
         std::int16_t min = j;
+        const CatalogueEntry* smallest = &cells_[j - 1];
         for (std::int16_t i = j; i <= n; ++i) {
-            if (entryLess(cells_[i - 1], cells_[min - 1])) {
+            const CatalogueEntry& candidate = cells_[i - 1];
+            if (lessQuickly(candidate, *smallest)) {
                 min = i;
+                smallest = &candidate;
             }
         }
         // The exchange is made even when min equals j.

@@ -74,9 +74,19 @@ std::string normalisedCodeset(std::string_view codeset) {
 
 }  // namespace
 
+bool keepTerminfoEntry(int fd) {
+    int error = 0;
+    constexpr int setuptermSucceeded = 0;
+    return setupterm(nullptr, fd, &error) == setuptermSucceeded;
+}
+
 TerminalCapabilities loadTerminalCapabilities(int fd) {
     TerminalCapabilities caps;
     caps.linuxConsole = namesLinuxConsole();
+    if (cur_term != nullptr) {  // the entry kept for the run
+        readEntry(caps);
+        return caps;
+    }
     TERMINAL* previous = cur_term;
     int error = 0;
     constexpr int setuptermSucceeded = 0;  // curses.h's OK, not included for its macros
@@ -106,7 +116,42 @@ CharacterMode characterModeForCodeset(std::string_view codeset) {
     return CharacterMode::fallback;
 }
 
+namespace {
+
+// The name of the locale LC_CTYPE takes from the environment.
+std::string_view environmentLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return {};
+}
+
+// The codeset a locale name spells out (language_TERRITORY.codeset@modifier);
+// empty when it spells none.
+std::string_view codesetInName(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) {
+        return {};
+    }
+    const std::string_view rest = name.substr(dot + 1);
+    return rest.substr(0, rest.find('@'));
+}
+
+}  // namespace
+
 CharacterMode characterModeFromLocale() {
+    // Most names say their codeset, and "C" and "POSIX" have plain ASCII:
+    // then loading the locale, which costs time and memory, is not needed.
+    const std::string_view name = environmentLocaleName();
+    if (name.empty() || name == "C" || name == "POSIX") {
+        return CharacterMode::utf8;
+    }
+    if (const std::string_view codeset = codesetInName(name); !codeset.empty()) {
+        return characterModeForCodeset(codeset);
+    }
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string saved = current != nullptr ? current : "C";
     if (std::setlocale(LC_CTYPE, "") == nullptr) {

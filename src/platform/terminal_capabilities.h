@@ -42,7 +42,13 @@ struct TerminalCapabilities {
     std::string lineDrawingPairs;
 };
 
-// Reads the terminfo entry of $TERM (setupterm for fd, which is only asked for
+// Loads the terminfo entry of $TERM for fd and keeps it for the whole run, so
+// that the presenter and the key decoder read one entry and the file is read
+// once. False when there is no entry.
+bool keepTerminfoEntry(int fd);
+
+// Reads the entry kept by keepTerminfoEntry, or else the terminfo entry of
+// $TERM (setupterm for fd, which is only asked for
 // the window size). Leaves terminfo's current terminal as it found it.
 TerminalCapabilities loadTerminalCapabilities(int fd);
 
@@ -58,7 +64,8 @@ enum class CharacterMode {
 CharacterMode characterModeForCodeset(std::string_view codeset);
 
 // characterModeForCodeset for the codeset of the environment's LC_CTYPE
-// locale. The program's own locale is left as it was.
+// locale: taken from the locale's name where it says (en_US.UTF-8), else
+// asked of the C library. The program's own locale is left as it was.
 CharacterMode characterModeFromLocale();
 
 }  // namespace quill

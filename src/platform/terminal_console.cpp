@@ -112,6 +112,8 @@ void TerminalConsole::waitForKeystroke() {
 
 void TerminalConsole::releaseTerminal() {
     present();
+    // The program that takes over writes in the colours the menu writes in.
+    terminal_.write(output_.writingColours(screen_));
     terminal_.write(output_.capabilities().keypadOff);
     terminal_.leaveRawMode();
 }

@@ -195,6 +195,12 @@ std::string_view TerminalOutput::frame(const TextScreen& model, bool cursorVisib
     return out_;
 }
 
+std::string_view TerminalOutput::writingColours(const TextScreen& model) {
+    out_.clear();
+    setColours(model.foreground(), model.background());
+    return out_;
+}
+
 std::string_view TerminalOutput::leave() {
     out_.clear();
     leaveLineDrawing();
@@ -392,8 +398,12 @@ int TerminalOutput::paintFrom(const TextScreen& model, int column, int row, int 
     const Cell& target = model.cell(column, row);
     switch (chooseWay(target, run, lastColumn)) {
         case Way::write:
-            writeCell(target, column, row);
-            return column + 1;
+            // The whole run at once: measuring it again from each of its cells
+            // would make painting a long run cost its length squared.
+            for (int c = column; c <= run.printEnd; ++c) {
+                writeCell(model.cell(c, row), c, row);
+            }
+            return run.printEnd >= column ? run.printEnd + 1 : column + 1;
         case Way::repeat:
             writeCell(target, column, row);
             appendCsi(run.printEnd - column, 'b');

@@ -34,6 +34,10 @@ class TerminalOutput {
     std::string_view frame(const TextScreen& model, bool cursorVisible, int terminalColumns,
                            int terminalRows);
 
+    // The colours the model writes in now, for a program that takes the
+    // screen over and writes on it in turn.
+    std::string_view writingColours(const TextScreen& model);
+
     // Gives the terminal back: default colours, cursor shown, keypad mode off,
     // normal screen.
     std::string_view leave();

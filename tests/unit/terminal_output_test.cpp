@@ -1341,6 +1341,21 @@ TEST(TerminalOutputTest, EnterAndLeaveUseTheEntrysStrings) {
     EXPECT_EQ(output.leave(), "<sgr0><cnorm><rmkx><rmcup>");
 }
 
+TEST(TerminalOutputTest, ProgramTakingOverWritesInTheModelsColours) {
+    Session session(xterm256());
+    session.show(menuScreen(1, 1));
+    TextScreen cleared;
+    cleared.setBackground(1);
+    cleared.setForeground(14);
+    cleared.clear();
+    session.show(cleared);
+    session.terminal.feed(session.output.writingColours(cleared));
+    session.terminal.feed("transfer program output");
+    TextScreen expected = cleared;
+    expected.write("transfer program output");
+    EXPECT_EQ(session.mismatch(expected), "");
+}
+
 TEST(TerminalOutputTest, FarewellStaysOnTheNormalScreen) {
     TextScreen farewell;
     farewell.setBackground(0);
