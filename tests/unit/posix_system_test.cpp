@@ -457,8 +457,21 @@ TEST_F(PosixSystemRun, ChildGetsDefaultSignalsAndNoDescriptorsOfOurs) {
     ::close(leaked);
     ::sigaction(SIGPIPE, &before, nullptr);
 
-    EXPECT_EQ(folder.readFile("signals.out"),
-              "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+    // Only the standard signals 1-31 count: the C library keeps 32 and 33 for
+    // itself, so a program cannot reset them when its own parent ignored them.
+    std::istringstream masks(folder.readFile("signals.out"));
+    std::string blockedLine;
+    std::string ignoredLine;
+    std::getline(masks, blockedLine);
+    std::getline(masks, ignoredLine);
+    constexpr unsigned long long standardSignals = 0x7FFFFFFFull;
+    const auto maskOf = [](const std::string& line) {
+        return std::stoull(line.substr(line.find('\t') + 1), nullptr, 16);
+    };
+    ASSERT_EQ(blockedLine.rfind("SigBlk:", 0), 0u);
+    ASSERT_EQ(ignoredLine.rfind("SigIgn:", 0), 0u);
+    EXPECT_EQ(maskOf(blockedLine) & standardSignals, 0u) << blockedLine;
+    EXPECT_EQ(maskOf(ignoredLine) & standardSignals, 0u) << ignoredLine;
     // "N -> target" per descriptor. Above 2 only the listing's own handle and
     // the shell's copies of 0 to 2 may appear.
     std::map<int, std::string> targets;
