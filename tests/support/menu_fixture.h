@@ -54,6 +54,17 @@ class MenuFixture : public ::testing::Test {
         }
     }
 
+    // Runs one operation of the menu; the exit code when it ended the
+    // program, -1 when it returned.
+    int exitCodeOf(void (Menu::*operation)()) {
+        try {
+            (menu().*operation)();
+        } catch (const ProgramEnded& end) {
+            return end.exitCode;
+        }
+        return -1;
+    }
+
     void placeBar(int top, int row) { menu().mainScreen.listWindow = windowAt(top, row); }
 
     std::string entryText(int position) {

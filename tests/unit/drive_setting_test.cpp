@@ -137,12 +137,7 @@ TEST_P(DriveFileFaultTest, FailureEndsTheRunAndKeepsTheOldFile) {
     system.writeFile("CDDRIVE.CDI", "E:\\\r\n");
     system.failNext(GetParam().call, GetParam().hostErrno);
     console.type("x\r");
-    int exitCode = -1;
-    try {
-        menu().editDriveSetting();
-    } catch (const ProgramEnded& end) {
-        exitCode = end.exitCode;
-    }
+    const int exitCode = exitCodeOf(&Menu::editDriveSetting);
     EXPECT_EQ(exitCode, GetParam().wantExitCode);
     EXPECT_EQ(system.readFile("CDDRIVE.CDI"), "E:\\\r\n");
     EXPECT_EQ(system.report().substr(0, 14), "Runtime error ");
@@ -164,12 +159,7 @@ TEST_F(DriveSettingTest, ReadOnlyDriveFileGivesAccessDeniedAndStaysAsItWas) {
     system.writeFile("CDDRIVE.CDI", "E\r\n");
     ASSERT_EQ(::chmod(system.path("CDDRIVE.CDI").c_str(), 0444), 0);
     console.type("x\r");
-    int exitCode = -1;
-    try {
-        menu().editDriveSetting();
-    } catch (const ProgramEnded& end) {
-        exitCode = end.exitCode;
-    }
+    const int exitCode = exitCodeOf(&Menu::editDriveSetting);
     EXPECT_EQ(exitCode, 5);
     EXPECT_EQ(system.readFile("CDDRIVE.CDI"), "E\r\n");
 }

@@ -104,12 +104,7 @@ class PrinterFaultTest : public MenuFixture,
 TEST_P(PrinterFaultTest, FailedWriteEndsWithItsErrorNumber) {
     system.setEnvironment("QUILLBARROW_LPT1", GetParam().device);
     startUp();
-    int exitCode = -1;
-    try {
-        menu().printList();
-    } catch (const ProgramEnded& end) {
-        exitCode = end.exitCode;
-    }
+    const int exitCode = exitCodeOf(&Menu::printList);
     EXPECT_EQ(exitCode, GetParam().wantExitCode);
     char number[4] = {};
     std::snprintf(number, sizeof number, "%03d", GetParam().wantExitCode);
