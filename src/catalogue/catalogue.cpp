@@ -20,15 +20,12 @@ void Catalogue::loadCatalogue() {
 
 namespace {
 
-// entryLess, settled at once where the first characters differ, as they
-// mostly do: the sort makes 149,331 comparisons at every start.
-inline bool lessQuickly(const CatalogueEntry& a, const CatalogueEntry& b) {
-    const auto firstA = static_cast<unsigned char>(a.data()[0]);
-    const auto firstB = static_cast<unsigned char>(b.data()[0]);
-    if (firstA != firstB && !a.empty() && !b.empty()) {
-        return firstA < firstB;
-    }
-    return entryLess(a, b);
+// A number that orders entries as entryLess does wherever it differs: the
+// first character, and below every character an empty entry. Most pairs of
+// entries differ there, so the sort's 149,331 comparisons are mostly settled
+// by one integer comparison.
+int leadingKey(const CatalogueEntry& entry) {
+    return entry.empty() ? -1 : static_cast<unsigned char>(entry.data()[0]);
 }
 
 }  // namespace
@@ -53,11 +50,16 @@ void Catalogue::sortCatalogue() {
     for (std::int16_t j = 1; j <= n; ++j) {
         std::int16_t min = j;
         const CatalogueEntry* smallest = &cells_[j - 1];
+        int smallestKey = leadingKey(*smallest);
         for (std::int16_t i = j; i <= n; ++i) {
             const CatalogueEntry& candidate = cells_[i - 1];
-            if (lessQuickly(candidate, *smallest)) {
+            const int candidateKey = leadingKey(candidate);
+            const bool less = candidateKey != smallestKey ? candidateKey < smallestKey
+                                                          : entryLess(candidate, *smallest);
+            if (less) {
                 min = i;
                 smallest = &candidate;
+                smallestKey = candidateKey;
             }
         }
         // The exchange is made even when min equals j.
