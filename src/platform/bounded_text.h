@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace quill {
 
@@ -18,7 +20,7 @@ class BoundedText {
     constexpr BoundedText(std::string_view text) { assign(text); }  // NOLINT: implicit on purpose
 
     constexpr void assign(std::string_view text) {
-        length_ = text.size() < Capacity ? text.size() : Capacity;
+        length_ = static_cast<Length>(text.size() < Capacity ? text.size() : Capacity);
         for (std::size_t i = 0; i < length_; ++i) {
             data_[i] = text[i];
         }
@@ -34,7 +36,8 @@ class BoundedText {
             if (length_ == Capacity) {
                 return;
             }
-            data_[length_++] = c;
+            data_[length_] = c;
+            ++length_;
         }
     }
     constexpr void append(char c) { append(std::string_view(&c, 1)); }
@@ -56,8 +59,15 @@ class BoundedText {
     }
 
   private:
+    // The smallest length type that holds Capacity, placed first: the length
+    // then shares a cache line with the first characters, which is all that
+    // most comparisons of entries read, and the sort's walks over the 546
+    // entries stay within the processor's first-level cache.
+    using Length = std::conditional_t<(Capacity <= 0xFF), std::uint8_t, std::uint16_t>;
+    static_assert(Capacity <= 0xFFFF);
+
+    Length length_ = 0;
     std::array<char, Capacity> data_{};
-    std::size_t length_ = 0;
 };
 
 // The limits the menu works with: a catalogue entry, a work string, and a host
