@@ -49,17 +49,15 @@ void Catalogue::sortCatalogue() {
     }
     for (std::int16_t j = 1; j <= n; ++j) {
         std::int16_t min = j;
-        const CatalogueEntry* smallest = &cells_[j - 1];
-        int smallestKey = leadingKey(*smallest);
+        int minKey = leadingKey(cells_[min - 1]);
         for (std::int16_t i = j; i <= n; ++i) {
             const CatalogueEntry& candidate = cells_[i - 1];
             const int candidateKey = leadingKey(candidate);
-            const bool less = candidateKey != smallestKey ? candidateKey < smallestKey
-                                                          : entryLess(candidate, *smallest);
+            const bool less = candidateKey != minKey ? candidateKey < minKey
+                                                     : entryLess(candidate, cells_[min - 1]);
             if (less) {
                 min = i;
-                smallest = &candidate;
-                smallestKey = candidateKey;
+                minKey = candidateKey;
             }
         }
         // The exchange is made even when min equals j.

@@ -76,7 +76,7 @@ std::string normalisedCodeset(std::string_view codeset) {
 
 bool keepTerminfoEntry(int fd) {
     int error = 0;
-    constexpr int setuptermSucceeded = 0;
+    constexpr int setuptermSucceeded = 0;  // curses.h's OK, not included for its macros
     return setupterm(nullptr, fd, &error) == setuptermSucceeded;
 }
 
@@ -87,19 +87,12 @@ TerminalCapabilities loadTerminalCapabilities(int fd) {
         readEntry(caps);
         return caps;
     }
-    TERMINAL* previous = cur_term;
-    int error = 0;
-    constexpr int setuptermSucceeded = 0;  // curses.h's OK, not included for its macros
-    if (setupterm(nullptr, fd, &error) != setuptermSucceeded) {
+    // No entry in use: load one only for the while, and free it again.
+    if (!keepTerminfoEntry(fd)) {
         return caps;
     }
     readEntry(caps);
-    // setupterm reuses the current entry when it is already the one for this
-    // terminal; only a fresh one is ours to free.
-    TERMINAL* loaded = set_curterm(previous);
-    if (loaded != previous) {
-        del_curterm(loaded);
-    }
+    del_curterm(set_curterm(nullptr));
     return caps;
 }
 

@@ -124,10 +124,8 @@ void TerminalConsole::reclaimTerminal() {
     output_.invalidate();
 }
 
+// The menu's screen is left as it is: it goes with the alternate screen.
 void TerminalConsole::restoreTerminal() {
-    if (started_) {
-        present();
-    }
     Terminal::restore();
     started_ = false;
 }
@@ -148,7 +146,7 @@ void TerminalConsole::ctrlBreak() {
     decoder_.clear();
     while (terminal_.readAvailable(input_.data(), input_.size()) > 0) {
     }
-    screen_.writeLine("^C");
+    // The caret and C go to the screen the user is given back.
     restoreTerminal();
     terminal_.write("^C\r\n");
     std::_Exit(ctrlBreakExitCode);

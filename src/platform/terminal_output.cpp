@@ -403,7 +403,7 @@ int TerminalOutput::paintFrom(const TextScreen& model, int column, int row, int 
             for (int c = column; c <= run.printEnd; ++c) {
                 writeCell(model.cell(c, row), c, row);
             }
-            return run.printEnd >= column ? run.printEnd + 1 : column + 1;
+            return run.printEnd + 1;
         case Way::repeat:
             writeCell(target, column, row);
             appendCsi(run.printEnd - column, 'b');

@@ -118,7 +118,9 @@ void FakeSystem::whileRunning(std::function<void(const RecordedRun&)> action) {
 }
 
 void FakeSystem::endProgram(int exitCode) {
-    restoreTerminalIfAny();
+    if (terminal() != nullptr) {
+        terminal()->restoreTerminalKeepingScreen();
+    }
     exitCode_ = exitCode;
     throw ProgramEnded{exitCode};
 }

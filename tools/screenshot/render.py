@@ -9,11 +9,15 @@ font's line height.
 """
 
 import argparse
-import re
+import os
+import sys
 
 from PIL import Image, ImageDraw, ImageFont
 
-COLUMNS, ROWS = 80, 25
+# The end-to-end tests' reader of tmux captures turns the text into cells with
+# DOS colour numbers; the picture is drawn from the same cells.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+from harness import COLUMNS, ROWS, Screen  # noqa: E402
 
 # The standard palette of a VGA text screen, by DOS colour number.
 DOS_PALETTE = [
@@ -22,115 +26,16 @@ DOS_PALETTE = [
     (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
     (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
 ]
-# ANSI numbers the eight base colours in another order than DOS does.
-ANSI_TO_DOS = [0, 4, 2, 6, 1, 5, 3, 7]
 DEFAULT_FOREGROUND, DEFAULT_BACKGROUND = 7, 0
 
-SGR = re.compile(r"\x1b\[([0-9;:]*)m")
-OTHER_ESCAPE = re.compile(r"\x1b(\[[0-9;:?]*[A-Za-z]|\][^\x07\x1b]*(\x07|\x1b\\)|[()][0-9A-Za-z])")
 
-
-class Cell:
-    __slots__ = ("char", "foreground", "background")
-
-    def __init__(self, char, foreground, background):
-        self.char = char
-        self.foreground = foreground
-        self.background = background
-
-
-class Pen:
-    """The colours an SGR sequence leaves in force."""
-
-    def __init__(self):
-        self.reset()
-
-    def reset(self):
-        self.foreground = None
-        self.background = None
-        self.bold = False
-        self.reverse = False
-
-    def apply(self, parameters):
-        codes = [int(p) if p else 0 for p in re.split("[;:]", parameters)] or [0]
-        i = 0
-        while i < len(codes):
-            code = codes[i]
-            if code == 0:
-                self.reset()
-            elif code == 1:
-                self.bold = True
-            elif code == 22:
-                self.bold = False
-            elif code == 7:
-                self.reverse = True
-            elif code == 27:
-                self.reverse = False
-            elif 30 <= code <= 37:
-                self.foreground = ANSI_TO_DOS[code - 30]
-            elif 90 <= code <= 97:
-                self.foreground = ANSI_TO_DOS[code - 90] + 8
-            elif code == 39:
-                self.foreground = None
-            elif 40 <= code <= 47:
-                self.background = ANSI_TO_DOS[code - 40]
-            elif 100 <= code <= 107:
-                self.background = ANSI_TO_DOS[code - 100] + 8
-            elif code == 49:
-                self.background = None
-            elif code in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
-                colour = self._indexed(codes[i + 2])
-                if code == 38:
-                    self.foreground = colour
-                else:
-                    self.background = colour
-                i += 2
-            elif code in (38, 48) and i + 4 < len(codes) and codes[i + 1] == 2:
-                i += 4  # true colour has no place in a 16-colour picture
-            i += 1
-
-    @staticmethod
-    def _indexed(number):
-        if number < 8:
-            return ANSI_TO_DOS[number]
-        if number < 16:
-            return ANSI_TO_DOS[number - 8] + 8
-        return None
-
-    def colours(self):
-        foreground = DEFAULT_FOREGROUND if self.foreground is None else self.foreground
-        if self.bold and foreground < 8:
-            foreground += 8
-        background = DEFAULT_BACKGROUND if self.background is None else self.background
-        if self.reverse:
-            return background, foreground
-        return foreground, background
-
-
-def parse_capture(text):
-    """Returns ROWS lists of COLUMNS cells; cells the capture leaves out are
-    blank in the default colours."""
-    grid = [[Cell(" ", DEFAULT_FOREGROUND, DEFAULT_BACKGROUND) for _ in range(COLUMNS)]
-            for _ in range(ROWS)]
-    pen = Pen()
-    for row, line in enumerate(text.split("\n")[:ROWS]):
-        column = 0
-        position = 0
-        while position < len(line) and column < COLUMNS:
-            if line[position] == "\x1b":
-                sgr = SGR.match(line, position)
-                if sgr:
-                    pen.apply(sgr.group(1))
-                    position = sgr.end()
-                    continue
-                other = OTHER_ESCAPE.match(line, position)
-                position = other.end() if other else position + 1
-                continue
-            foreground, background = pen.colours()
-            grid[row][column] = Cell(line[position], foreground, background)
-            column += 1
-            position += 1
-    return grid
+def palette_colours(cell):
+    """The cell's foreground and background as DOS colours: the terminal's
+    defaults, and colours outside the 16, as a PC screen's default colours."""
+    foreground = cell.shown_fg(bold_is_bright=True)
+    foreground = foreground if isinstance(foreground, int) else DEFAULT_FOREGROUND
+    background = cell.bg if isinstance(cell.bg, int) else DEFAULT_BACKGROUND
+    return DOS_PALETTE[foreground], DOS_PALETTE[background]
 
 
 # Box-drawing characters as the strokes leaving the cell's centre: for each of
@@ -186,16 +91,16 @@ def draw_box(draw, char, left, top, width, height, colour, thickness):
         vline(inner_x, min(inner_y, y_end), max(inner_y, y_end))
 
 
-def render(grid, font, cell_width, cell_height):
+def render(screen, font, cell_width, cell_height):
     image = Image.new("RGB", (COLUMNS * cell_width, ROWS * cell_height))
     draw = ImageDraw.Draw(image)
     thickness = max(1, cell_height // 11)
-    for row, cells in enumerate(grid):
+    for row, cells in enumerate(screen.cells):
         for column, cell in enumerate(cells):
             left, top = column * cell_width, row * cell_height
+            colour, background = palette_colours(cell)
             draw.rectangle([left, top, left + cell_width - 1, top + cell_height - 1],
-                           fill=DOS_PALETTE[cell.background])
-            colour = DOS_PALETTE[cell.foreground]
+                           fill=background)
             if cell.char in BOX_STROKES:
                 draw_box(draw, cell.char, left, top, cell_width, cell_height, colour, thickness)
             elif cell.char != " ":
@@ -224,9 +129,9 @@ def main():
     parser.add_argument("--size", type=int, default=18, help="font size in pixels")
     args = parser.parse_args()
     with open(args.capture, encoding="utf-8", errors="replace") as capture:
-        grid = parse_capture(capture.read())
+        screen = Screen(capture.read(), COLUMNS, ROWS)
     font, cell_width, cell_height = load_font(args.font, args.size)
-    render(grid, font, cell_width, cell_height).save(args.output, optimize=True)
+    render(screen, font, cell_width, cell_height).save(args.output, optimize=True)
 
 
 if __name__ == "__main__":
