@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/posix_system.h"
+#include "host/posix_system.h"
 
 namespace {
 

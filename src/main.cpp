@@ -2,10 +2,11 @@
 #include <cstdio>
 
 #include "control/menu.h"
-#include "platform/posix_system.h"
-#include "platform/terminal.h"
-#include "platform/terminal_capabilities.h"
-#include "platform/terminal_console.h"
+#include "host/posix_system.h"
+#include "terminal/locale.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_console.h"
+#include "terminal/terminfo.h"
 
 int main() {
     using namespace quill;

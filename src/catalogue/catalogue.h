@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/bounded_text.h"
+#include "ports/bounded_text.h"
 
 namespace quill {
 

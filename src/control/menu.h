@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "catalogue/catalogue.h"
-#include "platform/bounded_text.h"
-#include "platform/console.h"
-#include "platform/system_services.h"
+#include "ports/bounded_text.h"
+#include "ports/console.h"
+#include "ports/system_services.h"
 #include "screen/main_screen.h"
 
 namespace quill {

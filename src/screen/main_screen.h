@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "catalogue/catalogue.h"
-#include "platform/console.h"
+#include "ports/console.h"
 #include "screen/list_window.h"
 
 namespace quill {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen_console.h"
+#include "console/screen_console.h"
 
 namespace quill {
 

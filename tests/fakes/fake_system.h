@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bounded_text.h"
-#include "platform/posix_system.h"
+#include "host/posix_system.h"
+#include "ports/bounded_text.h"
 
 namespace quill {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_screen.h"
+#include "console/text_screen.h"
 
 namespace quill::testing {
 

@@ -1,4 +1,4 @@
-#include "platform/key_decoder.h"
+#include "console/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminfo_keys.h"
+#include "terminal/terminfo.h"
 
 namespace quill {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix_system.h"
+#include "host/posix_system.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fakes/fake_system.h"
-#include "platform/runtime_error.h"
+#include "host/runtime_error.h"
 
 namespace quill {
 namespace {

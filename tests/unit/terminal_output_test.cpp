@@ -1,4 +1,4 @@
-#include "platform/terminal_output.h"
+#include "console/terminal_output.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -15,9 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/terminal_capabilities.h"
-#include "platform/text_screen.h"
+#include "console/cp437.h"
+#include "console/terminal_capabilities.h"
+#include "console/text_screen.h"
+#include "terminal/locale.h"
+#include "terminal/terminfo.h"
 
 namespace quill {
 namespace {

@@ -5,9 +5,10 @@
 
 namespace quill {
 
-// What the presenter needs to know about the terminal named by $TERM. The
-// defaults are the xterm forms and the cautious choices, used where the
-// terminfo entry lacks a capability or there is no entry at all.
+// What the presenter needs to know about the terminal named by $TERM, as a
+// plain value: the terminal room fills it from terminfo. The defaults are the
+// xterm forms and the cautious choices, used where the terminfo entry lacks a
+// capability or there is no entry at all.
 struct TerminalCapabilities {
     // bce: erasing fills with the current background; without it erased cells
     // take the terminal's default colours, so coloured blanks must be written.
@@ -42,16 +43,6 @@ struct TerminalCapabilities {
     std::string lineDrawingPairs;
 };
 
-// Loads the terminfo entry of $TERM for fd and keeps it for the whole run, so
-// that the presenter and the key decoder read one entry and the file is read
-// once. False when there is no entry.
-bool keepTerminfoEntry(int fd);
-
-// Reads the entry kept by keepTerminfoEntry, or else the terminfo entry of
-// $TERM (setupterm for fd, which is only asked for
-// the window size). Leaves terminfo's current terminal as it found it.
-TerminalCapabilities loadTerminalCapabilities(int fd);
-
 // How code page 437 characters go out.
 enum class CharacterMode {
     utf8,      // every code as its Unicode glyph
@@ -62,10 +53,5 @@ enum class CharacterMode {
 // ASCII: a missing locale (C, POSIX, ASCII) still gets UTF-8, which terminals
 // decode on their own.
 CharacterMode characterModeForCodeset(std::string_view codeset);
-
-// characterModeForCodeset for the codeset of the environment's LC_CTYPE
-// locale: taken from the locale's name where it says (en_US.UTF-8), else
-// asked of the C library. The program's own locale is left as it was.
-CharacterMode characterModeFromLocale();
 
 }  // namespace quill

@@ -1,4 +1,4 @@
-#include "platform/posix_text_file.h"
+#include "host/posix_text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <charconv>
 
-#include "platform/posix_system.h"
+#include "host/posix_system.h"
 
 namespace quill {
 

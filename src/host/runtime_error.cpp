@@ -1,8 +1,8 @@
-#include "platform/runtime_error.h"
+#include "host/runtime_error.h"
 
 #include <cerrno>
 
-#include "platform/system_services.h"
+#include "ports/system_services.h"
 
 namespace quill {
 

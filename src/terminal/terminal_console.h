@@ -3,11 +3,11 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/key_decoder.h"
-#include "platform/screen_console.h"
-#include "platform/system_services.h"
-#include "platform/terminal.h"
-#include "platform/terminal_output.h"
+#include "console/key_decoder.h"
+#include "console/screen_console.h"
+#include "console/terminal_output.h"
+#include "ports/system_services.h"
+#include "terminal/terminal.h"
 
 namespace quill {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/bounded_text.h"
+#include "ports/bounded_text.h"
 
 namespace quill {
 

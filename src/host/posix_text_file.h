@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/bounded_text.h"
-#include "platform/runtime_error.h"
-#include "platform/system_services.h"
+#include "host/runtime_error.h"
+#include "ports/bounded_text.h"
+#include "ports/system_services.h"
 
 namespace quill {
 

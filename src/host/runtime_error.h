@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/bounded_text.h"
+#include "ports/bounded_text.h"
 
 namespace quill {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/terminfo_keys.h"
+#include "terminal/terminfo.h"
 
 namespace quill {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/key_decoder.h"
+#include "console/key_decoder.h"
 
 #include <limits>
 
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 namespace quill {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_capabilities.h"
-#include "platform/text_screen.h"
+#include "console/terminal_capabilities.h"
+#include "console/text_screen.h"
 
 namespace quill {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_output.h"
+#include "console/terminal_output.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 namespace quill {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/console.h"
-#include "platform/text_screen.h"
+#include "console/text_screen.h"
+#include "ports/console.h"
 
 namespace quill {
 

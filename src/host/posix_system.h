@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/bounded_text.h"
-#include "platform/posix_text_file.h"
-#include "platform/runtime_error.h"
-#include "platform/system_services.h"
+#include "host/posix_text_file.h"
+#include "host/runtime_error.h"
+#include "ports/bounded_text.h"
+#include "ports/system_services.h"
 
 namespace quill {
 

@@ -5,6 +5,18 @@
 
 namespace quill {
 
+// A mouse action the terminal reported (only where the user asked for mouse
+// reports). readKey delivers it as 0 followed by mouseScanCode, a code no PC
+// key has, and lastMouseAction then says what it was.
+struct MouseAction {
+    enum class Kind : std::uint8_t { none, press, wheelUp, wheelDown };
+    Kind kind = Kind::none;
+    int column = 0;  // the screen cell, 1-based
+    int row = 0;
+    std::uint64_t timeMs = 0;  // when it arrived, to tell a double click
+};
+constexpr std::uint8_t mouseScanCode = 0xFE;
+
 // The text console the menu draws on and reads keys from: an 80x25 colour
 // screen with the cursor-moving semantics of a PC text mode, and a keyboard
 // that delivers one 8-bit code per call (extended keys as 0, then a scan code).
@@ -33,6 +45,8 @@ class Console {
     // Blocks until a keystroke waits, without reading it, so that the keystroke
     // stays for whatever reads the keyboard next.
     virtual void waitForKeystroke() = 0;
+    // The mouse action whose mouseScanCode readKey delivered last.
+    virtual MouseAction lastMouseAction() { return {}; }
 
     virtual std::uint16_t getCursorShape() = 0;
     // 0x2000 hides the cursor.

@@ -1,4 +1,4 @@
-#include "platform/text_screen.h"
+#include "console/text_screen.h"
 
 namespace quill {
 

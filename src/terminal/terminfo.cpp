@@ -1,0 +1,155 @@
+#include "terminal/terminfo.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console/key_decoder.h"
+
+// term.h defines macros named after every capability (columns, lines, ...):
+// it comes last so that they cannot reach any other header.
+#include <term.h>
+
+namespace quill {
+
+namespace {
+
+constexpr int setuptermSucceeded = 0;  // curses.h's OK, not included for its macros
+
+// The string capability, or an empty text where the entry lacks it: tigetstr
+// gives a null pointer for an absent capability and (char*)-1 for a name that
+// is not a string capability.
+std::string_view stringCapability(const char* name) {
+    const char* value = tigetstr(name);
+    const auto notAString = reinterpret_cast<const char*>(static_cast<std::intptr_t>(-1));
+    if (value == nullptr || value == notAString) {
+        return {};
+    }
+    return value;
+}
+
+std::string stringCapability(const char* name, std::string_view fallback) {
+    const std::string_view value = stringCapability(name);
+    return std::string(value.empty() ? fallback : value);
+}
+
+bool flagCapability(const char* name) {
+    return tigetflag(name) > 0;
+}
+
+bool hasStringCapability(const char* name) {
+    return !stringCapability(name).empty();
+}
+
+bool namesLinuxConsole() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::string_view(term).starts_with("linux");
+}
+
+void readEntry(TerminalCapabilities& caps) {
+    caps.backColourErase = flagCapability("bce");
+    caps.autoMargins = flagCapability("am");
+    caps.deferredWrap = flagCapability("xenl");
+    const int colours = tigetnum("colors");
+    caps.colours = colours > 0 ? colours : 0;
+    caps.scrollRegion = hasStringCapability("csr");
+    caps.eraseCharacters = hasStringCapability("ech");
+    caps.repeatCharacter = hasStringCapability("rep");
+    caps.enterAlternateScreen = stringCapability("smcup", caps.enterAlternateScreen);
+    caps.exitAlternateScreen = stringCapability("rmcup", caps.exitAlternateScreen);
+    caps.cursorInvisible = stringCapability("civis", caps.cursorInvisible);
+    caps.cursorNormal = stringCapability("cnorm", caps.cursorNormal);
+    caps.keypadOn = stringCapability("smkx", caps.keypadOn);
+    caps.keypadOff = stringCapability("rmkx", caps.keypadOff);
+    caps.resetAttributes = stringCapability("sgr0", caps.resetAttributes);
+    caps.enterLineDrawing = stringCapability("smacs", "");
+    caps.exitLineDrawing = stringCapability("rmacs", "");
+    caps.lineDrawingPairs = stringCapability("acsc", "");
+}
+
+struct KeyCapability {
+    const char* name;
+    std::uint8_t scan;
+};
+
+constexpr std::array<KeyCapability, 22> keyCapabilities = {{
+    {"kf1", scanCode::f1},      {"kf2", scanCode::f2},     {"kf3", scanCode::f3},
+    {"kf4", scanCode::f4},      {"kf5", scanCode::f5},     {"kf6", scanCode::f6},
+    {"kf7", scanCode::f7},      {"kf8", scanCode::f8},     {"kf9", scanCode::f9},
+    {"kf10", scanCode::f10},    {"kf11", scanCode::f11},   {"kf12", scanCode::f12},
+    {"kcuu1", scanCode::up},    {"kcud1", scanCode::down}, {"kcub1", scanCode::left},
+    {"kcuf1", scanCode::right}, {"kpp", scanCode::pageUp}, {"knp", scanCode::pageDown},
+    {"khome", scanCode::home},  {"kend", scanCode::end},   {"kich1", scanCode::insert},
+    {"kdch1", scanCode::del},
+}};
+
+constexpr const char* keypadEnterCapability = "kent";
+constexpr std::uint8_t enterCode = 13;
+
+// Entries whose string the decoder refuses (an ordinary byte such as DEL)
+// are skipped and not counted.
+std::size_t addCurrentEntryKeys(KeyDecoder& decoder) {
+    std::size_t added = 0;
+    for (const KeyCapability& key : keyCapabilities) {
+        added += decoder.addSequence(stringCapability(key.name), key.scan) ? 1 : 0;
+    }
+    added +=
+        decoder.addCharacterSequence(stringCapability(keypadEnterCapability), enterCode) ? 1 : 0;
+    return added;
+}
+
+// Loads an entry for the while, runs use on it, and puts back whatever entry
+// was in use, so that the entry kept for the run is never replaced behind its
+// back. False when there is no such entry.
+template <typename Use>
+bool withEntry(const char* terminalName, int terminalFd, Use use) {
+    TERMINAL* const inUse = cur_term;
+    int status = 0;
+    if (setupterm(terminalName, terminalFd, &status) != setuptermSucceeded) {
+        set_curterm(inUse);
+        return false;
+    }
+    use();
+    TERMINAL* const loaded = set_curterm(inUse);
+    if (loaded != inUse) {
+        del_curterm(loaded);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool keepTerminfoEntry(int fd) {
+    int error = 0;
+    return setupterm(nullptr, fd, &error) == setuptermSucceeded;
+}
+
+TerminalCapabilities loadTerminalCapabilities(int fd) {
+    TerminalCapabilities caps;
+    caps.linuxConsole = namesLinuxConsole();
+    if (cur_term != nullptr) {  // the entry kept for the run
+        readEntry(caps);
+        return caps;
+    }
+    withEntry(nullptr, fd, [&caps] { readEntry(caps); });
+    return caps;
+}
+
+std::size_t addTerminfoKeys(KeyDecoder& decoder, int terminalFd) {
+    if (cur_term != nullptr) {
+        return addCurrentEntryKeys(decoder);
+    }
+    std::size_t added = 0;
+    withEntry(nullptr, terminalFd, [&] { added = addCurrentEntryKeys(decoder); });
+    return added;
+}
+
+std::size_t addTerminfoKeysOf(KeyDecoder& decoder, const char* terminalName) {
+    std::size_t added = 0;
+    withEntry(terminalName, -1, [&] { added = addCurrentEntryKeys(decoder); });
+    return added;
+}
+
+}  // namespace quill
