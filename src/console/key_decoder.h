@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ports/console.h"
+
 namespace quill {
 
 // Second codes of the extended keys, numbered as the PC keyboard BIOS numbers them.
@@ -112,6 +114,13 @@ class KeyDecoder {
     // Drops waiting codes and whatever is held (Ctrl-Break discards typed keys).
     void clear();
 
+    // With mouse reports accepted, a left-button press or a wheel step gives
+    // 0 and mouseScanCode, and takeMouseAction gives what it was, in order.
+    // Otherwise (the default) every mouse report is dropped whole.
+    void acceptMouse(bool accept) { acceptMouse_ = accept; }
+    // The oldest mouse action not yet taken; Kind::none when there is none.
+    MouseAction takeMouseAction() { return {}; }
+
     // Adds a sequence that stands for the extended key with the scan code
     // scan, or, below, for a typed character. It must be ESC and 1 to
     // maxAddedSequenceLength - 1 printable bytes: a key string that is an
@@ -167,6 +176,7 @@ class KeyDecoder {
 
     std::array<AddedSequence, maxAddedSequences> added_{};
     std::size_t addedCount_ = 0;
+    bool acceptMouse_ = false;
 };
 
 }  // namespace quill

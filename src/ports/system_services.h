@@ -79,6 +79,9 @@ class TerminalHandover {
     virtual void releaseTerminal() = 0;
     // After it ends: raw mode again, the next frame repaints everything.
     virtual void reclaimTerminal() = 0;
+    // Acts on a Ctrl-Break that arrived while the host waited (for a busy
+    // printer) as the next key read would: the program ends there.
+    virtual void breakIfInterrupted() {}
     // Before the program ends, on every way out; safe to call more than once.
     // The menu's screen goes with it.
     virtual void restoreTerminal() = 0;

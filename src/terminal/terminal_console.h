@@ -27,6 +27,7 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
 
     void releaseTerminal() override;
     void reclaimTerminal() override;
+    void breakIfInterrupted() override { beforeConsoleUse(); }
     void restoreTerminal() override;
     void restoreTerminalKeepingScreen() override;
 
