@@ -21,9 +21,9 @@ namespace quill {
 namespace {
 
 // The C library's compiled locale data (localedef's output). Setting the
-// locale just to ask its codeset would link and run the whole locale loader
-// and map the archive: a quarter of a megabyte more resident memory at every
-// start. The codeset is one string in the LC_CTYPE data, found as below.
+// locale just to ask its codeset would run the locale loader and map the
+// archive: a quarter of a megabyte more resident memory at every start with
+// such a name. The codeset is one string in the LC_CTYPE data, found below.
 
 // A category's data: a magic number, the count of items, an offset for each
 // item from the start of the data, then the items.
