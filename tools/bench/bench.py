@@ -1,9 +1,11 @@
 """Measures what the menu sends to an 80x25 terminal, how fast its first
 screen appears and what it costs in memory and CPU, beside whiptail, dialog
-and less given a list of the same size and width. Prints figures only: it
+and less given a list of the same size and width, and beside two references:
+the floor (a static program that only writes the same first screen) and the
+menu's own screens put on the terminal by ncurses. Prints figures only: it
 always exits 0, so it can never fail a build.
 
-    bench.py BUILD_DIR [--runs N] [--quiet SECONDS]
+    bench.py BUILD_DIR [--runs N] [--quiet SECONDS] [--dump FOLDER]
 """
 
 import argparse
@@ -18,15 +20,18 @@ sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import peer_list  # noqa: E402
-from report import Summary, Table  # noqa: E402
-from subjects import all_subjects  # noqa: E402
+from report import ReferenceTable, Summary, Table  # noqa: E402
+from subjects import all_subjects, reference_subjects  # noqa: E402
+
+# The reference programs: CMake targets left out of `make`, built here.
+REFERENCE_TARGETS = {"floor": "bench_floor", "ncurses": "bench_ncurses"}
 
 
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build", help="the CMake build folder holding quillbarrow")
-    parser.add_argument("--runs", type=int, default=5,
-                        help="sessions per program; times are their medians (default 5)")
+    parser.add_argument("--runs", type=int, default=9,
+                        help="sessions per program; times are their medians (default 9)")
     parser.add_argument("--quiet", type=float, default=0.15,
                         help="seconds of silence that end a burst of output (default 0.15)")
     parser.add_argument("--dump", metavar="FOLDER",
@@ -101,6 +106,30 @@ def dump_bursts(folder, summary):
             out.write(burst.data)
 
 
+def build_references(build):
+    """Builds the reference programs; returns their paths by name and a
+    reason for each that could not be built."""
+    paths, reasons = {}, {}
+    for name, target in REFERENCE_TARGETS.items():
+        done = subprocess.run(["cmake", "--build", build, "--target", target],
+                              capture_output=True, text=True)
+        path = os.path.join(build, target)
+        if done.returncode == 0 and os.access(path, os.X_OK):
+            paths[name] = path
+            continue
+        lines = (done.stdout + done.stderr).strip().splitlines()
+        reasons[name] = "target %s not built: %s" % (target, lines[-1] if lines else "?")
+    return paths, reasons
+
+
+def write_first_screen(work, summary):
+    """The menu's first screen, for the floor program to write."""
+    path = os.path.join(work, "first-screen.out")
+    with open(path, "wb") as out:
+        out.write(summary.runs[0].bursts["startup"].data)
+    return path
+
+
 def built_programs(build):
     """The menu and the stand-in, or None with a word on what is missing."""
     program = os.path.join(build, "quillbarrow")
@@ -135,18 +164,23 @@ def measure_all(subjects, args, reasons):
     return summaries
 
 
-def print_results(summaries, reasons):
+def print_results(summaries, references, reasons):
     ours = summaries.pop("quillbarrow", None)
     if ours is None:
         print("quillbarrow could not be measured: %s" % reasons.pop("quillbarrow", "?"))
         print_reasons(reasons)
         return
     print(Table(ours, list(summaries.values())).render())
+    if references:
+        print()
+        print(ReferenceTable(ours, list(references.values())).render())
     print()
     print("ratio = ours / theirs: below 1 means quillbarrow sends fewer bytes, "
           "is faster or uses less.")
     print("quillbarrow's CPU time includes the stand-in transfer program it runs and waits for.")
-    for summary in [ours] + list(summaries.values()):
+    print("floor: a static program that writes quillbarrow's first screen in one write; "
+          "ncurses: the menu's own screens through refresh().")
+    for summary in [ours] + list(summaries.values()) + list(references.values()):
         for note in summary.notes:
             print("note: " + note)
         if summary.exit_statuses != [0]:
@@ -167,9 +201,16 @@ def main():
     with tempfile.TemporaryDirectory(prefix="quillbarrow-bench-") as work:
         list_path, items = lay_out_work_folder(work, os.path.dirname(program))
         subjects, reasons = ensure_peers(all_subjects(program, work, list_path, items))
+        reference_paths, reference_reasons = build_references(os.path.dirname(program))
         print_header(args, items, subjects)
         summaries = measure_all(subjects, args, reasons)
-        print_results(summaries, reasons)
+        references = {}
+        if "quillbarrow" in summaries:
+            screen_path = write_first_screen(work, summaries["quillbarrow"])
+            references = measure_all(reference_subjects(reference_paths, work, screen_path),
+                                     args, reference_reasons)
+        reasons.update(reference_reasons)
+        print_results(summaries, references, reasons)
 
 
 if __name__ == "__main__":

@@ -27,6 +27,7 @@ class Burst:
         self.data = data
         self.started = started
         self.last_byte = last_byte
+        self.writes = None  # write calls the program made, where counted
 
     @property
     def size(self):
@@ -123,11 +124,17 @@ class PtySession:
         self.burst(time.monotonic())
 
     def press(self, keys, until=None):
-        """One measured step: the keys, then the burst they cause."""
+        """One measured step: the keys, then the burst they cause, with the
+        number of write calls the program made meanwhile."""
         self.settle()
+        writes_before = self.write_calls()
         started = time.monotonic()
         os.write(self.fd, keys)
-        return self.burst(started, until)
+        burst = self.burst(started, until)
+        writes_after = self.write_calls()
+        if writes_before is not None and writes_after is not None:
+            burst.writes = writes_after - writes_before
+        return burst
 
     def tap(self, keys):
         """An unmeasured step on the way to a measured one: only waits long
@@ -159,6 +166,18 @@ class PtySession:
             with open("/proc/%d/status" % self.pid) as status:
                 for line in status:
                     if line.startswith("VmHWM:"):
+                        return int(line.split()[1])
+        except OSError:
+            pass
+        return None
+
+    def write_calls(self):
+        """The program's write system calls so far (syscw in
+        /proc/<pid>/io), or None where the kernel does not say."""
+        try:
+            with open("/proc/%d/io" % self.pid) as io:
+                for line in io:
+                    if line.startswith("syscw:"):
                         return int(line.split()[1])
         except OSError:
             pass

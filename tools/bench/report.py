@@ -1,9 +1,11 @@
-"""The table: our figure, its target, and each other program's figure with
-the ratio ours / theirs (below 1: we send less, start faster, use less)."""
+"""The tables: our figure, its target, and each other program's figure with
+the ratio ours / theirs (below 1: we send less, start faster, use less).
+The first sets the menu beside whiptail, dialog and less; the second beside
+the two references, the floor program and the menu drawn through ncurses."""
 
 import statistics
 
-# (key, label, unit, byte target)
+# (key, label, byte target)
 STEPS = [
     ("startup", "start-up paint", 2000),
     ("bar", "bar move (Down)", 170),
@@ -11,9 +13,14 @@ STEPS = [
     ("page", "PgDn", 900),
     ("f4", "F4 (order switch)", None),
     ("transfer", "repaint after transfer program", None),
+    ("burst", "200 Down keys in one write", None),
 ]
 
-PEER_STEP_NAMES = {"less": {"scroll": "j", "page": "space"}}
+PEER_STEP_NAMES = {"less": {"scroll": "j", "page": "space", "burst": "200 lines"}}
+
+# The time to the first complete screen may be at most this share of less's.
+START_SHARE_OF_LESS = 0.85
+PEAK_TARGET_KIB = 900
 
 
 class Summary:
@@ -32,12 +39,13 @@ class Summary:
             if len(sizes) > 1:
                 self.notes.append("%s: %s bytes varied between runs (%d-%d)"
                                   % (name, step, sizes[0], sizes[-1]))
+        self.writes = {step: burst.writes for step, burst in first.bursts.items()}
         self.milliseconds = {
             step: statistics.median(run.bursts[step].seconds * 1000 for run in runs)
             for step in self.bytes
         }
         peaks = [run.peak_kib for run in runs if run.peak_kib is not None]
-        self.peak_mib = statistics.median(peaks) / 1024 if peaks else None
+        self.peak_kib = statistics.median(peaks) if peaks else None
         self.cpu_ms = statistics.median(run.cpu_seconds * 1000 for run in runs)
         statuses = sorted({run.exit_status for run in runs})
         self.exit_statuses = statuses
@@ -56,6 +64,9 @@ def _number(value, digits):
 
 
 class Table:
+    """Rows of figures: ours, the target and its verdict, then each peer's
+    figure and the ratio."""
+
     def __init__(self, ours, peers):
         self.ours = ours
         self.peers = peers
@@ -63,52 +74,70 @@ class Table:
 
     def _row(self, label, ours_value, target, verdict, peer_values, digits):
         cells = ["%-46s" % label, "%9s" % _number(ours_value, digits),
-                 "%-11s" % target, "%-4s" % verdict]
+                 "%-12s" % target, "%-4s" % verdict]
         for value in peer_values:
             cells.append("%9s %5s" % (_number(value, digits), _ratio(ours_value, value)))
         self.lines.append(" ".join(cells).rstrip())
 
-    def _header(self):
-        cells = ["%-46s" % "", "%9s" % "ours", "%-11s" % "target", "%-4s" % ""]
+    def _header(self, title=""):
+        cells = ["%-46s" % title, "%9s" % "ours", "%-12s" % "target", "%-4s" % ""]
         for peer in self.peers:
             cells.append("%9s %5s" % (peer.name, "ratio"))
         self.lines.append(" ".join(cells).rstrip())
         self.lines.append("-" * len(self.lines[-1]))
 
-    def _below_every_peer(self, ours_value, peer_values):
-        measured = [value for value in peer_values if value is not None]
-        if ours_value is None or not measured:
-            return "n/a"
-        return "ok" if ours_value < min(measured) else "OVER"
+    def _peer(self, name):
+        return next((peer for peer in self.peers if peer.name == name), None)
+
+    def _step_title(self, step, label):
+        names = [(peer.name, PEER_STEP_NAMES.get(peer.name, {}).get(step)) for peer in self.peers]
+        suffix = ", ".join("%s: %s" % (peer, name) for peer, name in names if name)
+        return label + (" [%s]" % suffix if suffix else "")
+
+    def _byte_row(self, step, label, byte_target):
+        ours_bytes = self.ours.bytes[step]
+        if byte_target is None:
+            target, verdict = "", ""
+        else:
+            target = "<= %d" % byte_target
+            verdict = _verdict(ours_bytes <= byte_target)
+        self._row(self._step_title(step, label), ours_bytes, target, verdict,
+                  [peer.bytes.get(step) for peer in self.peers], 0)
+
+    def _start_time_row(self):
+        ours_ms = self.ours.milliseconds["startup"]
+        less = self._peer("less")
+        less_ms = less.milliseconds.get("startup") if less else None
+        verdict = "n/a" if less_ms is None else _verdict(ours_ms <= START_SHARE_OF_LESS * less_ms)
+        self._row("  time to first complete screen, ms", ours_ms,
+                  "<= %.2f less" % START_SHARE_OF_LESS, verdict,
+                  [peer.milliseconds.get("startup") for peer in self.peers], 1)
+
+    def _time_row(self, step):
+        self._row("  time, ms", self.ours.milliseconds[step], "", "",
+                  [peer.milliseconds.get(step) for peer in self.peers], 1)
+
+    def _writes_row(self, step):
+        self._row("  write calls", self.ours.writes.get(step), "", "",
+                  [peer.writes.get(step) for peer in self.peers], 0)
 
     def _steps(self):
         for step, label, byte_target in STEPS:
             if step not in self.ours.bytes:
                 continue
-            names = [PEER_STEP_NAMES.get(peer.name, {}).get(step) for peer in self.peers]
-            suffix = ", ".join("%s: %s" % (peer.name, name)
-                               for peer, name in zip(self.peers, names) if name)
-            title = label + (" [%s]" % suffix if suffix else "")
-            ours_bytes = self.ours.bytes[step]
-            if byte_target is None:
-                target, verdict = "", ""
-            else:
-                target = "<= %d" % byte_target
-                verdict = "ok" if ours_bytes <= byte_target else "OVER"
-            peer_bytes = [peer.bytes.get(step) for peer in self.peers]
-            self._row(title, ours_bytes, target, verdict, peer_bytes, 0)
-            peer_ms = [peer.milliseconds.get(step) for peer in self.peers]
-            ours_ms = self.ours.milliseconds[step]
+            self._byte_row(step, label, byte_target)
             if step == "startup":
-                self._row("  time to first complete screen, ms", ours_ms, "< peers",
-                          self._below_every_peer(ours_ms, peer_ms), peer_ms, 1)
-            else:
-                self._row("  time, ms", ours_ms, "", "", peer_ms, 1)
+                self._start_time_row()
+                continue
+            if step == "burst":
+                self._writes_row(step)
+            self._time_row(step)
 
     def _resources(self):
-        peer_peaks = [peer.peak_mib for peer in self.peers]
-        self._row("peak resident memory (VmHWM), MB", self.ours.peak_mib, "< peers",
-                  self._below_every_peer(self.ours.peak_mib, peer_peaks), peer_peaks, 2)
+        self._row("peak resident memory (VmHWM), KB", self.ours.peak_kib,
+                  "<= %d" % PEAK_TARGET_KIB,
+                  _verdict(self.ours.peak_kib is not None and self.ours.peak_kib <= PEAK_TARGET_KIB),
+                  [peer.peak_kib for peer in self.peers], 0)
         self._row("CPU time, user+system, whole session, ms", self.ours.cpu_ms, "", "",
                   [peer.cpu_ms for peer in self.peers], 1)
 
@@ -117,3 +146,42 @@ class Table:
         self._steps()
         self._resources()
         return "\n".join(self.lines)
+
+
+class ReferenceTable(Table):
+    """Ours beside the floor (start-up time and memory: the least any
+    program needs) and ncurses (bytes per step: ours must send fewer)."""
+
+    def _below_ncurses(self, step):
+        ncurses = self._peer("ncurses")
+        theirs = ncurses.bytes.get(step) if ncurses else None
+        if theirs is None:
+            return "", ""
+        return "< ncurses", _verdict(self.ours.bytes[step] < theirs)
+
+    # Linked as ncurses programs usually are (shared), so only its bytes count.
+    BYTES_ONLY = {"ncurses"}
+
+    def _timing(self, values):
+        return [None if peer.name in self.BYTES_ONLY else value
+                for peer, value in zip(self.peers, values)]
+
+    def render(self):
+        self._header("references")
+        for step, label, _ in STEPS:
+            if step not in self.ours.bytes or not any(step in p.bytes for p in self.peers):
+                continue
+            target, verdict = self._below_ncurses(step)
+            self._row(label + ", bytes", self.ours.bytes[step], target, verdict,
+                      [peer.bytes.get(step) for peer in self.peers], 0)
+            if step == "startup":
+                self._row("  time to first complete screen, ms",
+                          self.ours.milliseconds[step], "", "",
+                          self._timing(peer.milliseconds.get(step) for peer in self.peers), 1)
+        self._row("peak resident memory (VmHWM), KB", self.ours.peak_kib, "", "",
+                  self._timing(peer.peak_kib for peer in self.peers), 0)
+        return "\n".join(self.lines)
+
+
+def _verdict(met):
+    return "ok" if met else "OVER"

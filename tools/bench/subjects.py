@@ -1,4 +1,6 @@
-"""The programs measured and the scripted session each one is put through.
+"""The programs measured and the scripted session each one is put through:
+the menu, the other programs it is set beside, and the two references (the
+floor program and the menu drawn through ncurses).
 
 Every script returns a Measurement: the bursts of its steps by step name, the
 peak resident memory, the CPU time and the exit status. Steps a program does
@@ -18,6 +20,11 @@ ENTER = b"\r"
 # Rows of the menu's list window; whiptail and dialog show 17 in a 25-row box.
 MENU_WINDOW_ROWS = 20
 PEER_LIST_ROWS = 17
+# Keys typed ahead: a held-down arrow key, or a paste, arriving in one write.
+BURST_KEYS = 200
+
+# The menu's first screen closes with the bottom border and the menu line.
+MENU_SCREEN_DONE = contains_all("\u255d".encode(), b"QUIT ME")
 
 
 class Measurement:
@@ -57,6 +64,11 @@ def _walk_to_last_row(session, rows, measurement):
     measurement.bursts["scroll"] = session.press(session.cursor_key(b"B"))
 
 
+def _burst_of_downs(session, measurement):
+    keys = session.cursor_key(b"B") * BURST_KEYS
+    measurement.bursts["burst"] = session.press(keys)
+
+
 def _end(session, measurement, keys):
     measurement.peak_kib = session.peak_resident_kib()
     measurement.exit_status, measurement.cpu_seconds = session.finish(keys)
@@ -65,9 +77,7 @@ def _end(session, measurement, keys):
 
 def menu_script(session):
     m = Measurement()
-    # The bottom border and the menu line below it close the first frame.
-    m.bursts["startup"] = session.burst(session.started,
-                                        contains_all("\u255d".encode(), b"QUIT ME"))
+    m.bursts["startup"] = session.burst(session.started, MENU_SCREEN_DONE)
     _walk_to_last_row(session, MENU_WINDOW_ROWS, m)
     m.bursts["page"] = session.press(PAGE_DOWN)
     m.bursts["f4"] = session.press(F4)
@@ -78,6 +88,24 @@ def menu_script(session):
     if repaint.data.startswith(b"\r\n"):
         repaint.data = repaint.data[2:]
     m.bursts["transfer"] = repaint
+    _burst_of_downs(session, m)
+    return _end(session, m, F5)
+
+
+def floor_script(session):
+    """The floor program writes the menu's first screen and waits for a key."""
+    m = Measurement()
+    m.bursts["startup"] = session.burst(session.started, MENU_SCREEN_DONE)
+    return _end(session, m, b"q")
+
+
+def curses_menu_script(session):
+    """The menu's own steps, up to F4, with ncurses putting them on screen."""
+    m = Measurement()
+    m.bursts["startup"] = session.burst(session.started, MENU_SCREEN_DONE)
+    _walk_to_last_row(session, MENU_WINDOW_ROWS, m)
+    m.bursts["page"] = session.press(PAGE_DOWN)
+    m.bursts["f4"] = session.press(F4)
     return _end(session, m, F5)
 
 
@@ -86,6 +114,7 @@ def list_menu_script(session):
     m.bursts["startup"] = session.burst(session.started, contains_all(b"Cancel"))
     _walk_to_last_row(session, PEER_LIST_ROWS, m)
     m.bursts["page"] = session.press(PAGE_DOWN)
+    _burst_of_downs(session, m)
     return _end(session, m, ENTER)
 
 
@@ -97,6 +126,7 @@ def pager_script_for(file_name):
                                             contains_all(file_name.encode()))
         m.bursts["scroll"] = session.press(b"j")
         m.bursts["page"] = session.press(b" ")
+        _burst_of_downs(session, m)
         return _end(session, m, b"q")
 
     return script
@@ -123,11 +153,25 @@ def menu_argv(items, tag_option, command):
     return argv
 
 
+def menu_environment(work):
+    return child_environment(work, {"QUILLBARROW_LPT1": os.path.join(work, "printer.txt")})
+
+
+def reference_subjects(references, work, screen_path):
+    """The floor and the ncurses reference, by name, for those built."""
+    subjects = []
+    if "floor" in references:
+        subjects.append(Subject("floor", [references["floor"], screen_path], work,
+                                child_environment(work, {}), floor_script))
+    if "ncurses" in references:
+        subjects.append(Subject("ncurses", [references["ncurses"]], work,
+                                menu_environment(work), curses_menu_script))
+    return subjects
+
+
 def all_subjects(program, work, list_path, items):
     return [
-        Subject("quillbarrow", [program], work,
-                child_environment(work, {"QUILLBARROW_LPT1": os.path.join(work, "printer.txt")}),
-                menu_script),
+        Subject("quillbarrow", [program], work, menu_environment(work), menu_script),
         Subject("whiptail", menu_argv(items, "--notags", "whiptail"), work,
                 child_environment(work, {}), list_menu_script, package="whiptail"),
         Subject("dialog", menu_argv(items, "--no-tags", "dialog"), work,
