@@ -178,8 +178,9 @@ bool TerminalConsole::keyPressed() {
 
 void TerminalConsole::waitForKeystroke() {
     // The keystroke is only waited for, never read: it stays in the
-    // terminal's input for whatever reads it next.
-    while (!decoder_.hasCode()) {
+    // terminal's input for whatever reads it next. So a Ctrl-L ends the wait
+    // as any key does: a byte cannot be looked at without taking it.
+    while (!nextCodeReady()) {
         present();
         if (terminal_.waitForInput(-1) || Terminal::interruptPending()) {
             return;
