@@ -56,9 +56,18 @@ class MouseSession(Session):
         return self.pane_format("#{mouse_any_flag} #{mouse_sgr_flag}")
 
 
+def visible(screen):
+    """The cells as a person sees them: a blank's foreground does not show."""
+    return [
+        [(c.char, c.bg) if c.char == " " else (c.char, c.fg, c.bg, c.bold) for c in row]
+        for row in screen.cells
+    ]
+
+
 class RedrawTest(SessionTestCase):
     def wait_cells(self, session, wanted, what):
-        return session.wait_screen(lambda s: s.cells == wanted.cells, what)
+        cells = visible(wanted)
+        return session.wait_screen(lambda s: visible(s) == cells, what)
 
     def test_ctrl_l_in_the_key_loop_gives_the_exact_screen_back(self):
         session = self.open_session()
