@@ -19,12 +19,24 @@ void FakeConsole::typeExtended(std::uint8_t scanCode) {
     typeCode(scanCode);
 }
 
+void FakeConsole::mouse(const MouseAction& action) {
+    if (tail_ - head_ + 2 <= queueCapacity && mouseTail_ - mouseHead_ < mouseCapacity) {
+        mouseActions_[mouseTail_++ % mouseCapacity] = action;
+        typeCode(0);
+        keys_[tail_++ % queueCapacity] = mouseMark;
+    }
+}
+
 std::uint8_t FakeConsole::readKey() {
     beforeConsoleUse();
     if (head_ == tail_) {
         throw KeysExhausted{};
     }
-    return keys_[head_++ % queueCapacity];
+    const std::uint16_t code = keys_[head_++ % queueCapacity];
+    if (code == mouseMark) {
+        lastMouseAction_ = mouseActions_[mouseHead_++ % mouseCapacity];
+    }
+    return static_cast<std::uint8_t>(code);
 }
 
 void FakeConsole::waitForKeystroke() {
