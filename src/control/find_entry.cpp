@@ -84,8 +84,16 @@ void Menu::repeatPreviousFind() {
     }
 }
 
-// With no match the bar stays at the last one.
+// With no match the bar stays at the last one; with the text all taken back,
+// the window returns to where the find began.
 void Menu::seekFindText() {
+    if (findText_.empty()) {
+        findTextFound_ = true;
+        if (!(mainScreen.listWindow == findStart_)) {
+            mainScreen.returnToWindow(findStart_);
+        }
+        return;
+    }
     const int match = findForward(catalogue, findText_, findStart_.current);
     findTextFound_ = match != 0;
     if (findTextFound_ && match != mainScreen.listWindow.current) {

@@ -37,10 +37,11 @@ class FakeConsole : public ScreenConsole {
     // The screen as it was when the program last waited for a keystroke.
     const TextScreen& screenAtWait() const { return screenAtWait_; }
 
-    // Rows (1-25) that received at least one character since the last reset.
-    bool rowWritten(int row) const { return rowsWritten_[row - 1]; }
+    // Rows (1-25) and cells that received a character since the last reset.
+    bool rowWritten(int row) const;
+    bool cellWritten(int column, int row) const { return cellsWritten_[row - 1][column - 1]; }
     int rowsWrittenCount() const;
-    void resetWrittenRows() { rowsWritten_.fill(false); }
+    void resetWrittenRows() { cellsWritten_ = {}; }
 
     // The text of columns first..last of a row.
     std::string_view text(int row, int first = 1, int last = TextScreen::columns) const;
@@ -61,7 +62,7 @@ class FakeConsole : public ScreenConsole {
     MouseAction lastMouseAction_;
     int waits_ = 0;
     TextScreen screenAtWait_;
-    std::array<bool, TextScreen::rows> rowsWritten_{};
+    std::array<std::array<bool, TextScreen::columns>, TextScreen::rows> cellsWritten_{};
 };
 
 }  // namespace quill
