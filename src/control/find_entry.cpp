@@ -89,7 +89,7 @@ void Menu::repeatPreviousFind() {
 void Menu::seekFindText() {
     if (findText_.empty()) {
         findTextFound_ = true;
-        if (!(mainScreen.listWindow == findStart_)) {
+        if (mainScreen.listWindow != findStart_) {
             mainScreen.returnToWindow(findStart_);
         }
         return;
