@@ -44,6 +44,12 @@ TEST_P(FindTableTest, PutsTheBarOnTheMatch) {
     console.type(c.keys);
     EXPECT_TRUE(runKeys());
     expectWindow(c.wantTop, c.wantRow, c.wantTop + c.wantRow - 1);
+    // The list shows the window, the bar on its row.
+    for (int r = 1; r <= 20; ++r) {
+        const std::string entry = entryText(c.wantTop + r - 1);
+        ASSERT_EQ(console.text(r + 1, 8, 7 + static_cast<int>(entry.size())), entry) << r;
+        ASSERT_EQ(console.screen().cell(8, r + 1).background, r == c.wantRow ? 2 : 1) << r;
+    }
     // Every case closes the line: row 25 is blank and the cursor hidden.
     EXPECT_EQ(rowMismatch(console.screen(), 25, 1, blanks(80), 14, 1), "");
     EXPECT_FALSE(console.cursorVisible());
