@@ -111,8 +111,12 @@ def build_references(build):
     reason for each that could not be built."""
     paths, reasons = {}, {}
     for name, target in REFERENCE_TARGETS.items():
-        done = subprocess.run(["cmake", "--build", build, "--target", target],
-                              capture_output=True, text=True)
+        try:
+            done = subprocess.run(["cmake", "--build", build, "--target", target],
+                                  capture_output=True, text=True)
+        except OSError as error:
+            reasons[name] = "target %s not built: %s" % (target, error)
+            continue
         path = os.path.join(build, target)
         if done.returncode == 0 and os.access(path, os.X_OK):
             paths[name] = path
