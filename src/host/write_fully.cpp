@@ -1,0 +1,71 @@
+#include "host/write_fully.h"
+
+#include <cerrno>
+
+namespace quill {
+
+namespace {
+
+void actOnCtrlBreak(TerminalHandover* terminal) {
+    if (terminal != nullptr) {
+        terminal->breakIfInterrupted();
+    }
+}
+
+// Waits for room from the moment the descriptor stopped taking bytes: 0 once
+// there may be room, else the error number that ends the write.
+int waitForRoom(HostCalls& host, int descriptor, std::int64_t stalledSince,
+                TerminalHandover* terminal) {
+    for (;;) {
+        const std::int64_t waited = host.nowMs() - stalledSince;
+        if (waited >= stallLimitMs) {
+            return ioError::deviceWriteFault;
+        }
+        const int ready = host.waitWritable(descriptor, static_cast<int>(stallLimitMs - waited));
+        const int waitErrno = errno;
+        actOnCtrlBreak(terminal);
+        if (ready > 0) {
+            return 0;
+        }
+        if (ready < 0 && waitErrno != EINTR) {
+            return errorNumberForErrno(waitErrno, FileKind::device);
+        }
+    }
+}
+
+}  // namespace
+
+int writeFully(HostCalls& host, int descriptor, std::string_view bytes, FileKind kind,
+               TerminalHandover* terminal) {
+    bool stalled = false;
+    std::int64_t stalledSince = 0;
+    while (!bytes.empty()) {
+        const ssize_t count = host.write(descriptor, bytes.data(), bytes.size());
+        if (count > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(count));
+            stalled = false;
+            continue;
+        }
+        // A count of 0 means the medium took nothing more: a short disk write.
+        if (count == 0) {
+            return errorNumberForErrno(ENOSPC, kind);
+        }
+        if (errno == EINTR) {
+            actOnCtrlBreak(terminal);
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            return errorNumberForErrno(errno, kind);
+        }
+        if (!stalled) {
+            stalled = true;
+            stalledSince = host.nowMs();
+        }
+        if (const int failure = waitForRoom(host, descriptor, stalledSince, terminal)) {
+            return failure;
+        }
+    }
+    return 0;
+}
+
+}  // namespace quill
