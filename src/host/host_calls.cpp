@@ -65,9 +65,10 @@ int HostCalls::fchown(int descriptor, uid_t owner, gid_t group) {
     return ::fchown(descriptor, owner, group);
 }
 
-int HostCalls::waitWritable(int descriptor, int timeoutMs) {
+int HostCalls::waitWritable(int descriptor, int timeoutMs, const sigset_t& waitMask) {
     pollfd watched{descriptor, POLLOUT, 0};
-    return ::poll(&watched, 1, timeoutMs);
+    const timespec timeout{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1'000'000};
+    return ::ppoll(&watched, 1, &timeout, &waitMask);
 }
 
 std::int64_t HostCalls::nowMs() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -31,10 +32,11 @@ class HostCalls {
     virtual int fchmod(int descriptor, mode_t mode);
     virtual int fchown(int descriptor, uid_t owner, gid_t group);
 
-    // Waits up to timeoutMs for the descriptor to take more bytes: above 0
-    // when it may (or has an error to report), 0 when the time ran out, -1
-    // with errno EINTR when a signal arrived meanwhile.
-    virtual int waitWritable(int descriptor, int timeoutMs);
+    // Waits up to timeoutMs for the descriptor to take more bytes, with the
+    // signal mask set to waitMask for the wait alone: above 0 when it may (or
+    // has an error to report), 0 when the time ran out, -1 with errno EINTR
+    // when a signal arrived meanwhile.
+    virtual int waitWritable(int descriptor, int timeoutMs, const sigset_t& waitMask);
     // Milliseconds on a clock that only goes forward.
     virtual std::int64_t nowMs();
 };

@@ -1,5 +1,7 @@
 #include "host/write_fully.h"
 
+#include <signal.h>
+
 #include <cerrno>
 
 namespace quill {
@@ -12,6 +14,42 @@ void actOnCtrlBreak(TerminalHandover* terminal) {
     }
 }
 
+// SIGINT (Ctrl-Break) held back from the look for one until the wait itself
+// lets it through: one that arrives just before the wait then cuts it short,
+// instead of being seen only when the wait ends.
+class InterruptHeldBack {
+  public:
+    InterruptHeldBack() {
+        sigset_t interrupt;
+        sigemptyset(&interrupt);
+        sigaddset(&interrupt, SIGINT);
+        ::sigprocmask(SIG_BLOCK, &interrupt, &outside_);
+    }
+    ~InterruptHeldBack() { ::sigprocmask(SIG_SETMASK, &outside_, nullptr); }
+    InterruptHeldBack(const InterruptHeldBack&) = delete;
+    InterruptHeldBack& operator=(const InterruptHeldBack&) = delete;
+
+    // The mask to wait with: the one in force outside.
+    const sigset_t& outside() const { return outside_; }
+
+  private:
+    sigset_t outside_{};
+};
+
+// One wait of at most timeoutMs, with a look for a Ctrl-Break before and after.
+int waitOnce(HostCalls& host, int descriptor, int timeoutMs, TerminalHandover* terminal,
+             int& waitErrno) {
+    int ready = 0;
+    {
+        const InterruptHeldBack heldBack;
+        actOnCtrlBreak(terminal);
+        ready = host.waitWritable(descriptor, timeoutMs, heldBack.outside());
+        waitErrno = errno;
+    }
+    actOnCtrlBreak(terminal);
+    return ready;
+}
+
 // Waits for room from the moment the descriptor stopped taking bytes: 0 once
 // there may be room, else the error number that ends the write.
 int waitForRoom(HostCalls& host, int descriptor, std::int64_t stalledSince,
@@ -21,9 +59,9 @@ int waitForRoom(HostCalls& host, int descriptor, std::int64_t stalledSince,
         if (waited >= stallLimitMs) {
             return ioError::deviceWriteFault;
         }
-        const int ready = host.waitWritable(descriptor, static_cast<int>(stallLimitMs - waited));
-        const int waitErrno = errno;
-        actOnCtrlBreak(terminal);
+        int waitErrno = 0;
+        const int ready = waitOnce(host, descriptor, static_cast<int>(stallLimitMs - waited),
+                                   terminal, waitErrno);
         if (ready > 0) {
             return 0;
         }

@@ -290,11 +290,11 @@ int FakeHostCalls::rename(const char* from, const char* to) {
 
 // A descriptor that can take bytes says so at once; one that cannot is
 // waited for by moving the clock on, one step at a time.
-int FakeHostCalls::waitWritable(int descriptor, int timeoutMs) {
+int FakeHostCalls::waitWritable(int descriptor, int timeoutMs, const sigset_t& waitMask) {
     if (faultHitsDescriptor(HostCall::wait, descriptor)) {
         return -1;
     }
-    const int ready = HostCalls::waitWritable(descriptor, 0);
+    const int ready = HostCalls::waitWritable(descriptor, 0, waitMask);
     if (ready != 0) {
         return ready;
     }
@@ -302,7 +302,7 @@ int FakeHostCalls::waitWritable(int descriptor, int timeoutMs) {
     if (whileWaiting_) {
         whileWaiting_();
     }
-    return HostCalls::waitWritable(descriptor, 0);
+    return HostCalls::waitWritable(descriptor, 0, waitMask);
 }
 
 // --- Files -----------------------------------------------------------------------

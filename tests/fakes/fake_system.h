@@ -52,7 +52,7 @@ class FakeHostCalls : public HostCalls {
     int ftruncate(int descriptor, off_t length) override;
     int close(int descriptor) override;
     int rename(const char* from, const char* to) override;
-    int waitWritable(int descriptor, int timeoutMs) override;
+    int waitWritable(int descriptor, int timeoutMs, const sigset_t& waitMask) override;
     std::int64_t nowMs() override { return clockMs_; }
 
   private:

@@ -2,6 +2,7 @@
 // one that takes nothing is waited for, ten seconds at most.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "fakes/fake_system.h"
+#include "host/posix_text_file.h"
 #include "host/write_fully.h"
 #include "support/host_expect.h"
 
@@ -202,6 +204,68 @@ TEST_F(PosixSystemPrinter, FailedWriteIsKeptUntilIoCheck) {
         EXPECT_EQ(system.report(), c.report);
     }
     EXPECT_EQ(system.readFile("printer.txt"), "");
+}
+
+volatile sig_atomic_t interruptArrived = 0;
+void noteInterrupt(int) {
+    interruptArrived = 1;
+}
+
+// The host, with a SIGINT raised as each wait begins: after the look for a
+// Ctrl-Break, before the wait itself.
+class InterruptAsTheWaitBegins : public HostCalls {
+  public:
+    int waitWritable(int descriptor, int timeoutMs, const sigset_t& waitMask) override {
+        ::raise(SIGINT);
+        result = HostCalls::waitWritable(descriptor, timeoutMs, waitMask);
+        resultErrno = errno;
+        return result;
+    }
+    int result = 0;
+    int resultErrno = 0;
+};
+
+class InterruptFlagTerminal : public RecordingTerminal {
+  public:
+    void breakIfInterrupted() override {
+        if (interruptArrived != 0) {
+            throw CtrlBreak{};
+        }
+    }
+};
+
+// A Ctrl-Break that arrives between the look for one and the wait is held
+// back until the wait lets it through, so it cuts the wait short instead of
+// being seen only when the wait ends.
+TEST(PrinterWait, CtrlBreakJustBeforeTheWaitCutsItShort) {
+    FakeSystem folder;
+    const std::string fifo = folder.path("lpt1.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    struct sigaction noting {};
+    noting.sa_handler = noteInterrupt;
+    sigemptyset(&noting.sa_mask);
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGINT, &noting, &before), 0);
+    interruptArrived = 0;
+
+    InterruptAsTheWaitBegins host;
+    IoStatus status;
+    InterruptFlagTerminal terminal;
+    PosixTextFile printer(host, status, HostFile::printer, WriteMode::appendThrough);
+    printer.setTerminal(&terminal);
+    printer.bind(fifo);
+    printer.openForAppending(false);
+    const auto capacity = static_cast<std::size_t>(::fcntl(reader, F_GETPIPE_SZ));
+    EXPECT_THROW(printer.write(std::string(capacity + 100, 'x')), CtrlBreak);
+    EXPECT_EQ(host.result, -1);
+    EXPECT_EQ(host.resultErrno, EINTR);
+    sigset_t mask;
+    ::sigprocmask(SIG_SETMASK, nullptr, &mask);
+    EXPECT_FALSE(sigismember(&mask, SIGINT)) << "SIGINT is let through again";
+    ::sigaction(SIGINT, &before, nullptr);
+    ::close(reader);
 }
 
 }  // namespace
