@@ -82,7 +82,7 @@ fs::path pathOfDescriptor(int descriptor) {
 
 }  // namespace
 
-FakeSystem::FakeSystem() : PosixSystem(hostCalls) {
+FakeSystem::FakeSystem() : PosixSystem(fakeHostCalls) {
     runs_.reserve(reservedRuns);
     const std::string created = makeTemporaryFolder();
     previousFolder_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -170,11 +170,11 @@ void FakeSystem::restoreTerminalIfAny() {
 // --- Faults and the clock --------------------------------------------------------
 
 void FakeSystem::failNext(HostCall call, int hostErrno, std::string_view name) {
-    hostCalls.arm(call, hostErrno, name.empty() ? std::string() : path(name), false);
+    fakeHostCalls.arm(call, hostErrno, name.empty() ? std::string() : path(name), false);
 }
 
 void FakeSystem::failEvery(HostCall call, int hostErrno, std::string_view name) {
-    hostCalls.arm(call, hostErrno, name.empty() ? std::string() : path(name), true);
+    fakeHostCalls.arm(call, hostErrno, name.empty() ? std::string() : path(name), true);
 }
 
 void FakeHostCalls::arm(HostCall call, int hostErrno, std::string_view wantedPath,

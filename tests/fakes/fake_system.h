@@ -82,7 +82,7 @@ namespace detail {
 // Built before the PosixSystem part of a FakeSystem, which keeps a reference
 // to it, and destroyed after it.
 struct FakeHostCallsMember {
-    FakeHostCalls hostCalls;
+    FakeHostCalls fakeHostCalls;
 };
 }  // namespace detail
 
@@ -137,14 +137,14 @@ class FakeSystem : private detail::FakeHostCallsMember, public PosixSystem {
     // The same for every such call from now on, until clearFaults().
     void failEvery(HostCall call, int hostErrno, std::string_view path = {});
     // No more injected faults, and the disk no longer fills.
-    void clearFaults() { hostCalls.clearFaults(); }
+    void clearFaults() { fakeHostCalls.clearFaults(); }
     // After this many more bytes, writes to regular files fail with ENOSPC
     // (the write that crosses the limit is cut short, as a full disk does).
-    void fillDiskAfter(std::size_t bytes) { hostCalls.fillDiskAfter(bytes); }
+    void fillDiskAfter(std::size_t bytes) { fakeHostCalls.fillDiskAfter(bytes); }
     // The clock of the host calls, and what runs at each step of a wait.
-    std::int64_t clockMs() { return hostCalls.nowMs(); }
+    std::int64_t clockMs() { return fakeHostCalls.nowMs(); }
     void whileWriteWaits(std::function<void()> action) {
-        hostCalls.whileWaiting(std::move(action));
+        fakeHostCalls.whileWaiting(std::move(action));
     }
 
     // The folder and files in it. path() makes a name relative to the folder
