@@ -129,8 +129,9 @@ TEST_F(PosixSystemPrinter, PrinterThatTakesNothingIsGivenUpAfterTenSeconds) {
     printToFifo(true);
     const std::string line(pipeCapacity() + 100, 'x');
     system.printerDevice().write(line);
+    system.printerDevice().endLine();
+    EXPECT_EQ(system.clockMs(), stallLimitMs) << "the line end does not wait again";
     expectOutcome(system.takeIoOutcome(), 160, printerSegment, FileOperation::write);
-    EXPECT_EQ(system.clockMs(), stallLimitMs);
     EXPECT_EQ(drain(), line.substr(0, pipeCapacity())) << "what it took stays printed";
     EXPECT_GE(terminal.breakChecks, 1) << "each wake looks for a Ctrl-Break";
 }
