@@ -52,11 +52,12 @@ void readEntry(TerminalCapabilities& caps) {
     caps.backColourErase = flagCapability("bce");
     caps.autoMargins = flagCapability("am");
     caps.deferredWrap = flagCapability("xenl");
-    const int colours = tigetnum("colors");
-    caps.colours = colours > 0 ? colours : 0;
+    // The menu's screen needs the eight base colours; with fewer it draws
+    // without. tigetnum gives a negative number for an entry without colours.
+    constexpr int minimumColours = 8;
+    caps.monochrome = caps.monochrome || tigetnum("colors") < minimumColours;
     caps.scrollRegion = hasStringCapability("csr");
     caps.eraseCharacters = hasStringCapability("ech");
-    caps.repeatCharacter = hasStringCapability("rep");
     caps.enterAlternateScreen = stringCapability("smcup", caps.enterAlternateScreen);
     caps.exitAlternateScreen = stringCapability("rmcup", caps.exitAlternateScreen);
     caps.cursorInvisible = stringCapability("civis", caps.cursorInvisible);
@@ -129,6 +130,9 @@ bool keepTerminfoEntry(int fd) {
 TerminalCapabilities loadTerminalCapabilities(int fd) {
     TerminalCapabilities caps;
     caps.linuxConsole = namesLinuxConsole();
+    // Any value but the empty one asks for no colour (no-color.org).
+    const char* noColour = std::getenv("NO_COLOR");
+    caps.monochrome = noColour != nullptr && noColour[0] != '\0';
     if (cur_term != nullptr) {  // the entry kept for the run
         readEntry(caps);
         return caps;
