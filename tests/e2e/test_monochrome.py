@@ -184,6 +184,8 @@ class MonochromeChecks:
         self.assertEqual(session.wait_exit(), 0)
         screen = session.wait_text(FAREWELL_TITLE)
         self.assertEqual(screen.text(1).rstrip(), FAREWELL_TITLE)
+        for row in range(15, screen.rows + 1):
+            self.assertEqual(screen.text(row).strip(), "", f"row {row} under the farewell")
         self.assertEqual(reverse_cells(screen), set())
         self.assertEqual(coloured_cells(screen), [])
 

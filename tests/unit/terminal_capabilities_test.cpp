@@ -98,6 +98,18 @@ TEST_F(TerminalCapabilitiesTest, UnknownTerminalGetsCautiousDefaults) {
     EXPECT_TRUE(caps.enterLineDrawing.empty());
 }
 
+TEST_F(TerminalCapabilitiesTest, PaddingIsDroppedFromTheStrings) {
+    // vt100: sgr0=\E[m^O$<2>; vt220: smacs=\E(0$<2>, rmacs=\E(B$<4>.
+    const TerminalCapabilities vt100 = loadFor("vt100");
+    const TerminalCapabilities vt220 = loadFor("vt220");
+    if (vt100.lineDrawingPairs.empty() || vt220.lineDrawingPairs.empty()) {
+        GTEST_SKIP() << "no vt100 or vt220 terminfo entry here";
+    }
+    EXPECT_EQ(vt100.resetAttributes, "\x1b[m\x0f");
+    EXPECT_EQ(vt220.enterLineDrawing, "\x1b(0");
+    EXPECT_EQ(vt220.exitLineDrawing, "\x1b(B");
+}
+
 TEST_F(TerminalCapabilitiesTest, FewerThanEightColoursOrNoColorMeanMonochrome) {
     if (loadFor("vt100").lineDrawingPairs.empty() || !loadFor("xterm-256color").eraseCharacters) {
         GTEST_SKIP() << "no vt100 or xterm-256color terminfo entry here";
