@@ -86,17 +86,13 @@ def lay_out_work_folder(work, build):
     return list_path, peer_list.write(list_path)
 
 
-def measure(subject, runs, quiet):
-    """Returns a Summary, or a text saying why the program could not be
-    measured."""
-    results = []
+def measure_once(subject, quiet, number, runs):
+    """One session's Measurement, or a text saying why it failed."""
     try:
-        for _ in range(runs):
-            results.append(subject.measure(quiet))
+        return subject.measure(quiet)
     except Exception as error:  # any failure is reported, never raised
         detail = traceback.format_exception_only(type(error), error)[-1].strip()
-        return "run %d of %d failed: %s" % (len(results) + 1, runs, detail)
-    return Summary(subject.name, results)
+        return "run %d of %d failed: %s" % (number, runs, detail)
 
 
 def dump_bursts(folder, summary):
@@ -126,12 +122,10 @@ def build_references(build):
     return paths, reasons
 
 
-def write_first_screen(work, summary):
+def write_first_screen(path, measurement):
     """The menu's first screen, for the floor program to write."""
-    path = os.path.join(work, "first-screen.out")
     with open(path, "wb") as out:
-        out.write(summary.runs[0].bursts["startup"].data)
-    return path
+        out.write(measurement.bursts["startup"].data)
 
 
 def built_programs(build):
@@ -155,16 +149,29 @@ def print_header(args, items, subjects):
     print()
 
 
-def measure_all(subjects, args, reasons):
+def measure_all(subjects, args, reasons, screen_path):
+    """Runs the sessions in rounds, one of each program a round, so that a
+    change in the machine's load falls on all of them alike. The menu comes
+    first; its first session's first screen is what the floor writes."""
+    runs = {subject.name: [] for subject in subjects}
+    for number in range(1, args.runs + 1):
+        for subject in subjects:
+            if subject.name in reasons:
+                continue
+            outcome = measure_once(subject, args.quiet, number, args.runs)
+            if isinstance(outcome, str):
+                reasons[subject.name] = outcome
+                continue
+            runs[subject.name].append(outcome)
+            if subject.name == "quillbarrow" and number == 1:
+                write_first_screen(screen_path, outcome)
     summaries = {}
     for subject in subjects:
-        outcome = measure(subject, args.runs, args.quiet)
-        if isinstance(outcome, str):
-            reasons[subject.name] = outcome
+        if subject.name in reasons:
             continue
-        summaries[subject.name] = outcome
+        summaries[subject.name] = Summary(subject.name, runs[subject.name])
         if args.dump:
-            dump_bursts(args.dump, outcome)
+            dump_bursts(args.dump, summaries[subject.name])
     return summaries
 
 
@@ -206,15 +213,14 @@ def main():
         list_path, items = lay_out_work_folder(work, os.path.dirname(program))
         subjects, reasons = ensure_peers(all_subjects(program, work, list_path, items))
         reference_paths, reference_reasons = build_references(os.path.dirname(program))
-        print_header(args, items, subjects)
-        summaries = measure_all(subjects, args, reasons)
-        references = {}
-        if "quillbarrow" in summaries:
-            screen_path = write_first_screen(work, summaries["quillbarrow"])
-            references = measure_all(reference_subjects(reference_paths, work, screen_path),
-                                     args, reference_reasons)
         reasons.update(reference_reasons)
-        print_results(summaries, references, reasons)
+        screen_path = os.path.join(work, "first-screen.out")
+        references = reference_subjects(reference_paths, work, screen_path)
+        print_header(args, items, subjects)
+        summaries = measure_all(subjects + references, args, reasons, screen_path)
+        reference_summaries = {s.name: summaries.pop(s.name)
+                               for s in references if s.name in summaries}
+        print_results(summaries, reference_summaries, reasons)
 
 
 if __name__ == "__main__":
