@@ -5,6 +5,8 @@
 // sends the difference. ncurses gets its best settings: insert and delete
 // line and the scroll region allowed (idlok), the cursor left wherever the
 // last change put it (leaveok: it is hidden), no newline translation (nonl).
+// (Measured: leaveok saves 6 to 9 bytes a step; giving a blank the colour
+// before it, as our presenter may, costs ncurses 5 bytes more at start-up.)
 #include <array>
 #include <clocale>
 #include <cstdint>
@@ -139,19 +141,12 @@ class CursesConsole : public ScreenConsole, public TerminalHandover {
     void restoreTerminal() override { endwin(); }
 
   private:
-    // The whole model into stdscr; refresh() sends what differs. A blank
-    // shows no foreground, so it takes the one before it and costs ncurses
-    // no colour change: the screen looks the same, as with our presenter.
+    // The whole model into stdscr; refresh() sends what differs.
     void show() {
         std::array<cchar_t, TextScreen::columns> line{};
         for (int row = 1; row <= TextScreen::rows; ++row) {
-            std::uint8_t foreground = defaultColour;
             for (int column = 1; column <= TextScreen::columns; ++column) {
-                Cell cell = screen_.cell(column, row);
-                if (cp437IsBlank(cell.character)) {
-                    cell.foreground = foreground;
-                }
-                foreground = cell.foreground;
+                const Cell& cell = screen_.cell(column, row);
                 const wchar_t glyph[] = {static_cast<wchar_t>(cp437ToUnicode(cell.character)),
                                          L'\0'};
                 setcchar(&line[column - 1], glyph, A_NORMAL, pairOf(cell), nullptr);
