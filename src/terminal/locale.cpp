@@ -104,7 +104,7 @@ class DataFile {
 std::string codesetInCtypeData(const DataFile& file, std::uint64_t base, std::uint64_t length) {
     const auto head = file.read<std::array<std::uint32_t, 2>>(base);
     if (!head || (*head)[0] != ctypeMagic || (*head)[1] <= codesetIndex ||
-        (*head)[1] > maximumItems) {
+        (*head)[1] > maximumItems || length < 8 + 4 * std::uint64_t{(*head)[1]}) {
         return {};
     }
     const auto itemOffset = file.read<std::uint32_t>(base + 8 + 4 * std::uint64_t{codesetIndex});

@@ -124,6 +124,8 @@ TEST_F(LocaleStoreTest, DamagedDataGivesNoCodeset) {
     const std::string good = ctypeData("ISO-8859-1");
     std::string unterminated = good;
     unterminated.pop_back();
+    std::string tooManyItems = good;
+    tooManyItems[5] = '\x0f';  // 3,840 and more items: their offsets would not fit
     std::string farOffset = good;
     farOffset[8 + 4 * (CODESET & 0xFFFF)] = '\x7f';
     const std::string archive = archiveData("xx_XX", good);
@@ -135,6 +137,7 @@ TEST_F(LocaleStoreTest, DamagedDataGivesNoCodeset) {
         {"empty file", "", ""},
         {"wrong magic", ctypeData("ISO-8859-1", 0x20031115), ""},
         {"cut in the offsets", good.substr(0, 20), ""},
+        {"more items than the data holds", tooManyItems, ""},
         {"codeset without its end", unterminated, ""},
         {"offset beyond the data", farOffset, ""},
         {"archive cut in its names", "", archive.substr(0, 60)},
