@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "catalogue/catalogue_file.h"
 #include "control/menu.h"
@@ -18,28 +19,29 @@ namespace {
 // A refused catalogue file ends the program before the terminal is touched.
 constexpr int refusedCatalogueStatus = 2;
 
-// Reads and checks the catalogue file; on a refusal says why in one line on
-// standard error: the file, the line when one is meant, what is wrong.
+// One line on standard error: the file, the line when one is meant, what is wrong.
+void refuseCatalogueFile(const char* name, int line, std::string_view why) {
+    const int length = static_cast<int>(why.size());
+    if (line > 0) {
+        std::fprintf(stderr, "quillbarrow: %s:%d: %.*s\n", name, line, length, why.data());
+    } else {
+        std::fprintf(stderr, "quillbarrow: %s: %.*s\n", name, length, why.data());
+    }
+}
+
+// Reads and checks the catalogue file; says why when it is refused.
 bool readCatalogueFile(const char* name, quill::CatalogueFile& file) {
     static std::array<char, quill::catalogueFileCapacity> bytes;
     const quill::FileBytes read = quill::readWholeFile(name, bytes);
     if (read.failed()) {
-        std::fprintf(stderr, "quillbarrow: %s: %.*s\n", name, static_cast<int>(read.failure.size()),
-                     read.failure.data());
+        refuseCatalogueFile(name, 0, read.failure);
         return false;
     }
-    if (file.parse(read.bytes, read.larger)) {
-        return true;
+    if (!file.parse(read.bytes, read.larger)) {
+        refuseCatalogueFile(name, file.problemLine(), file.problem());
+        return false;
     }
-    const std::string_view problem = file.problem();
-    if (file.problemLine() > 0) {
-        std::fprintf(stderr, "quillbarrow: %s:%d: %.*s\n", name, file.problemLine(),
-                     static_cast<int>(problem.size()), problem.data());
-    } else {
-        std::fprintf(stderr, "quillbarrow: %s: %.*s\n", name, static_cast<int>(problem.size()),
-                     problem.data());
-    }
-    return false;
+    return true;
 }
 
 }  // namespace
