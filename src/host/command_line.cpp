@@ -40,8 +40,8 @@ constexpr std::string_view usage =
     "  QUILLBARROW_CATALOGUE    a catalogue file to show instead of the built-in\n"
     "                           list: one entry a line in its fixed columns, as F1\n"
     "                           prints them\n"
-    "  QUILLBARROW_MOUSE        1 to use the mouse\n"
-    "  NO_COLOR                 set to draw without colour\n"
+    "  QUILLBARROW_MOUSE        1 to use the mouse: wheel, click, double click\n"
+    "  NO_COLOR                 not empty: draw without colour\n"
     "  TERM                     the terminal type\n"
     "\n"
     "The manual: man quillbarrow\n";
