@@ -172,6 +172,36 @@ class CatalogueFileMenuTest(SessionTestCase):
         session.wait_until(lambda: len(session.printer_bytes()) >= len(expected), "the printout")
         self.assertEqual(session.printer_bytes(), expected)
 
+    def test_no_key_takes_the_bar_past_the_third_entry(self):
+        session = self.open_with_catalogue("\n".join(THREE).encode("cp437"))
+        session.wait_text(THREE_SORTED[0])
+        for keys in (["Down"] * 3, ["End"], ["NPage"], ["NPage", "Down"]):
+            with self.step(" ".join(keys)):
+                session.send(*keys)
+                session.wait_input_read()
+                screen = session.wait_screen(lambda s: bar_rows(s) == [4], "the bar on row 4")
+                rows = [screen.text(r) for r in range(2, 22)]
+                self.assertEqual(rows, [list_row(e) for e in THREE_SORTED] + [SIDE_LINE] * 17)
+        session.send("Enter")
+        session.wait_text("Press Enter to return to the menu.")
+        self.assertEqual(session.standin_runs(), [["E:\\SF04M\\SF4001   "]])
+        session.send("Enter")
+        # F4 keeps the bar on position 3, which holds the file's third line.
+        session.send("F4")
+        screen = session.wait_screen(lambda s: s.text(2) == list_row(THREE[0]), "file order")
+        self.assertEqual([screen.text(r) for r in range(2, 22)],
+                         [list_row(e) for e in THREE] + [SIDE_LINE] * 17)
+        self.assertEqual(bar_rows(screen), [4])
+
+    def test_six_hundred_entries_reach_to_the_last(self):
+        lines = numbered_lines(600)
+        session = self.open_with_catalogue("\r\n".join(lines).encode())
+        session.wait_text(sorted(lines)[0])
+        session.send("F4", "End")
+        screen = session.wait_screen(lambda s: bar_rows(s) == [21], "the bar on row 21")
+        self.assertEqual([screen.text(r) for r in range(2, 22)],
+                         [list_row(e) for e in lines[580:]])
+
     def test_a_printout_of_the_built_in_list_reads_back_as_it_was_printed(self):
         printed = printout(catalogue_order())
         session = self.open_with_catalogue(printed)
