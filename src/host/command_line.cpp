@@ -2,9 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string_view>
+
+#include "host/host_calls.h"
+#include "host/write_fully.h"
 
 #ifndef QUILLBARROW_VERSION
 #error "the build names the version in QUILLBARROW_VERSION"
@@ -49,24 +50,12 @@ constexpr std::string_view usage =
 constexpr std::string_view version = "quillbarrow " QUILLBARROW_VERSION "\n";
 
 int writeOut(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            const char* reason = std::strerror(written < 0 ? errno : EIO);
-            for (std::string_view part : {std::string_view("quillbarrow: write error: "),
-                                          std::string_view(reason), std::string_view("\n")}) {
-                if (::write(STDERR_FILENO, part.data(), part.size()) < 0) {
-                    break;
-                }
-            }
-            return 1;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
+    if (writeFully(hostCalls(), STDOUT_FILENO, text, FileKind::regularFile, nullptr) == 0) {
+        return 0;
     }
-    return 0;
+    constexpr std::string_view failure = "quillbarrow: standard output could not be written\n";
+    writeFully(hostCalls(), STDERR_FILENO, failure, FileKind::regularFile, nullptr);
+    return 1;
 }
 
 }  // namespace

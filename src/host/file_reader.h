@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "host/host_calls.h"
+
 namespace quill {
 
 // What reading a file into a fixed buffer gave: its bytes, or, when it could
@@ -20,6 +22,6 @@ struct FileBytes {
 // Reads a regular file whole into buffer, allocating nothing. The opening
 // never blocks (a FIFO without a writer does not hold it up), and a
 // directory, a FIFO or a device is refused, not read.
-FileBytes readWholeFile(const char* path, std::span<char> buffer);
+FileBytes readWholeFile(const char* path, std::span<char> buffer, HostCalls& host = hostCalls());
 
 }  // namespace quill

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -68,6 +69,27 @@ TEST_F(FileReaderTest, GivesTheSystemsReasonOrRefusesWhatIsNotARegularFile) {
         EXPECT_EQ(read.failure, c.failure) << c.path;
         EXPECT_TRUE(read.bytes.empty()) << c.path;
     }
+}
+
+// A host whose reads fail with an I/O error, as a failing disk's do.
+class FailingReads : public HostCalls {
+  public:
+    ssize_t read(int, void*, std::size_t) override {
+        errno = EIO;
+        return -1;
+    }
+    int close(int descriptor) override {
+        ++closes;
+        return HostCalls::close(descriptor);
+    }
+    int closes = 0;
+};
+
+TEST_F(FileReaderTest, AReadFailureGivesTheSystemsReasonAndClosesTheFile) {
+    FailingReads host;
+    const FileBytes read = readWholeFile(write("cat.txt", "x").c_str(), buffer_, host);
+    EXPECT_EQ(read.failure, "Input/output error");
+    EXPECT_EQ(host.closes, 1);
 }
 
 TEST_F(FileReaderTest, AnUnreadableFileGivesPermissionDenied) {
