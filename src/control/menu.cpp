@@ -48,8 +48,7 @@ void Menu::startUp() {
     readDriveSetting();
 
     sortedOrder = 1;
-    catalogue.loadCatalogue();
-    catalogue.sortCatalogue();
+    catalogue.loadAlphabetically();
     mainScreen.redrawPending = 0;
     console_.setTextBackground(screenColour::blue);
     console_.setTextColour(screenColour::yellow);
