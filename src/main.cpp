@@ -1,5 +1,6 @@
 // QUILLBARROW: the menu on the real terminal and operating system.
 #include <cstdio>
+#include <cstdlib>
 
 #include "control/menu.h"
 #include "host/posix_system.h"
@@ -18,6 +19,12 @@ int main() {
     // Everything lives in static storage: the menu claims no heap once it runs.
     static Terminal terminal;
     keepTerminfoEntry(1);
+    if (!terminalAddressesCursor()) {
+        std::fprintf(stderr,
+                     "quillbarrow: needs a terminal that can address the cursor (TERM=%s cannot)\n",
+                     std::getenv("TERM"));
+        return 1;
+    }
     static TerminalConsole console(terminal, loadTerminalCapabilities(1),
                                    characterModeFromLocale());
     static PosixSystem system;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "terminal/terminfo.h"
@@ -16,6 +17,23 @@ constexpr int terminalFd = STDOUT_FILENO;
 constexpr int ctrlBreakExitCode = 255;
 // How a shell reports a program ended by a hang-up.
 constexpr int hangUpExitCode = 129;
+constexpr std::uint8_t ctrlZ = 26;
+
+// Modes a program run meanwhile may have left set, each of which spoils what
+// is written after it: insert mode off, autowrap on, both character sets
+// ASCII and the first one in use. None of them moves the cursor.
+constexpr std::string_view characterModeResets = "\x1b[4l\x1b[?7h\x1b(B\x1b)B\x0f";
+// Origin mode off and no scroll region: both home the cursor, so they are for
+// a screen about to be repainted.
+constexpr std::string_view originModeReset = "\x1b[?6l";
+constexpr std::string_view scrollRegionReset = "\x1b[r";
+
+// The character modes reset, then the entry's own designation of its
+// line-drawing set (tmux and the Linux console keep it in G1) and plain
+// attributes.
+std::string characterResets(const TerminalCapabilities& caps) {
+    return std::string(characterModeResets) + lineDrawingSetDesignation() + caps.resetAttributes;
+}
 
 }  // namespace
 
@@ -23,12 +41,18 @@ TerminalConsole::TerminalConsole(Terminal& terminal, TerminalCapabilities capabi
                                  CharacterMode mode)
     : terminal_(terminal), output_(std::move(capabilities), mode) {
     addTerminfoKeys(decoder_, terminalFd);
+    modeResets_ = std::string(originModeReset);
+    if (output_.capabilities().scrollRegion) {
+        modeResets_ += scrollRegionReset;
+    }
+    modeResets_ += characterResets(output_.capabilities());
 }
 
 void TerminalConsole::start() {
     // The bytes that give the terminal back are prepared now, so that a
     // signal handler only has to write them.
-    const std::string restoreBytes{output_.leave()};
+    const std::string restoreBytes =
+        characterResets(output_.capabilities()) + std::string(output_.leave());
     terminal_.setRestoreSequence(restoreBytes);
     terminal_.open();
     terminal_.write(output_.enter(cursorVisible()));
@@ -39,6 +63,7 @@ void TerminalConsole::present() {
     if (!started_) {
         return;
     }
+    resumeIfContinued();
     Terminal::takeResize();
     int columns = TextScreen::columns;
     int rows = TextScreen::rows;
@@ -50,6 +75,39 @@ void TerminalConsole::beforeConsoleUse() {
     if (Terminal::interruptPending()) {
         ctrlBreak();
     }
+    resumeIfContinued();
+}
+
+void TerminalConsole::resumeIfContinued() {
+    if (!started_ || !Terminal::takeContinued()) {
+        return;
+    }
+    // Raw mode first: continued in the background, the program stops here
+    // until it is brought back, before anything is written.
+    terminal_.enterRawMode();
+    Terminal::markScreenTaken();
+    terminal_.write(modeResets_);
+    terminal_.write(output_.enter(cursorVisible()));
+}
+
+bool TerminalConsole::codeWaiting() {
+    while (!nextCodeWaiting_ && decoder_.hasCode()) {
+        const std::uint8_t code = decoder_.takeCode();
+        const bool scanCode = afterExtendedPrefix_;
+        afterExtendedPrefix_ = !scanCode && code == 0;
+        if (!scanCode && code == ctrlZ) {
+            Terminal::stopAsJob();
+            continue;
+        }
+        nextCode_ = code;
+        nextCodeWaiting_ = true;
+    }
+    return nextCodeWaiting_;
+}
+
+std::uint8_t TerminalConsole::takeWaitingCode() {
+    nextCodeWaiting_ = false;
+    return nextCode_;
 }
 
 bool TerminalConsole::pullInput() {
@@ -71,7 +129,7 @@ bool TerminalConsole::pullInput() {
 
 std::uint8_t TerminalConsole::readKey() {
     beforeConsoleUse();
-    while (!decoder_.hasCode()) {
+    while (!codeWaiting()) {
         present();
         int timeout = -1;
         if (decoder_.waitingForMore()) {
@@ -89,20 +147,20 @@ std::uint8_t TerminalConsole::readKey() {
             decoder_.timeout(static_cast<std::uint64_t>(Terminal::nowMs()));
         }
     }
-    return decoder_.takeCode();
+    return takeWaitingCode();
 }
 
 bool TerminalConsole::keyPressed() {
-    if (!decoder_.hasCode() && !pullInput()) {
+    if (!codeWaiting() && !pullInput()) {
         terminalGone();
     }
-    return decoder_.hasCode() || decoder_.waitingForMore();
+    return codeWaiting() || decoder_.waitingForMore();
 }
 
 void TerminalConsole::waitForKeystroke() {
     // The keystroke is only waited for, never read: it stays in the
     // terminal's input for whatever reads it next.
-    while (!decoder_.hasCode()) {
+    while (!codeWaiting()) {
         present();
         if (terminal_.waitForInput(-1) || Terminal::interruptPending()) {
             return;
@@ -115,13 +173,41 @@ void TerminalConsole::releaseTerminal() {
     // The program that takes over writes in the colours the menu writes in.
     terminal_.write(output_.writingColours(screen_));
     terminal_.write(output_.capabilities().keypadOff);
-    terminal_.leaveRawMode();
 }
 
 void TerminalConsole::reclaimTerminal() {
-    terminal_.enterRawMode();
+    terminal_.write(modeResets_);
     terminal_.write(output_.capabilities().keypadOn);
     output_.invalidate();
+}
+
+void TerminalConsole::giveForeground(int processGroup) {
+    terminal_.giveForeground(processGroup);
+}
+
+void TerminalConsole::takeForeground() {
+    terminal_.takeForeground();
+}
+
+void TerminalConsole::stopWithChild() {
+    Terminal::stopAsJob();
+}
+
+bool TerminalConsole::resumeChild(int processGroup) {
+    if (!Terminal::takeContinued()) {
+        return false;
+    }
+    // Brought back with fg: the child's screen and modes as it had them, and
+    // the foreground for it. Continued in the background, the child is
+    // continued there too, and stops when it reads.
+    if (terminal_.inForeground()) {
+        Terminal::markScreenTaken();
+        terminal_.write(output_.capabilities().enterAlternateScreen);
+        terminal_.write(output_.capabilities().keypadOff);
+        terminal_.giveForeground(processGroup);
+        terminal_.applyModesAtStop();
+    }
+    return true;
 }
 
 // The menu's screen is left as it is: it goes with the alternate screen.
@@ -144,6 +230,7 @@ void TerminalConsole::restoreTerminalKeepingScreen() {
 void TerminalConsole::ctrlBreak() {
     Terminal::takeInterrupt();
     decoder_.clear();
+    nextCodeWaiting_ = false;
     while (terminal_.readAvailable(input_.data(), input_.size()) > 0) {
     }
     // The caret and C go to the screen the user is given back.

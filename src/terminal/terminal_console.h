@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "console/key_decoder.h"
 #include "console/screen_console.h"
@@ -27,6 +28,10 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
 
     void releaseTerminal() override;
     void reclaimTerminal() override;
+    void giveForeground(int processGroup) override;
+    void takeForeground() override;
+    void stopWithChild() override;
+    bool resumeChild(int processGroup) override;
     void breakIfInterrupted() override { beforeConsoleUse(); }
     void restoreTerminal() override;
     void restoreTerminalKeepingScreen() override;
@@ -40,6 +45,13 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
   private:
     // Reads what has arrived into the decoder; false when the terminal has gone.
     bool pullInput();
+    // Whether a code waits for readKey. A typed Ctrl-Z on its way is acted on
+    // here, never passed on: it suspends the program where the shell has job
+    // control and does nothing otherwise.
+    bool codeWaiting();
+    std::uint8_t takeWaitingCode();
+    // After a stop: raw mode, the screen taken again and repainted whole.
+    void resumeIfContinued();
     [[noreturn]] void ctrlBreak();
     [[noreturn]] void terminalGone();
 
@@ -47,6 +59,11 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     TerminalOutput output_;
     KeyDecoder decoder_;
     std::array<char, 256> input_{};
+    // The modes the screen relies on, put back before it is repainted whole.
+    std::string modeResets_;
+    std::uint8_t nextCode_ = 0;
+    bool nextCodeWaiting_ = false;
+    bool afterExtendedPrefix_ = false;  // the next code is a scan code
     bool started_ = false;
 };
 

@@ -119,6 +119,23 @@ bool withEntry(const char* terminalName, int terminalFd, Use use) {
     return true;
 }
 
+// A capability's text without its padding ($<5>, $<2*/>), which only tputs
+// would act on.
+std::string withoutPadding(std::string_view text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+            const std::size_t close = text.find('>', i);
+            if (close != std::string_view::npos) {
+                i = close;
+                continue;
+            }
+        }
+        plain += text[i];
+    }
+    return plain;
+}
+
 }  // namespace
 
 bool keepTerminfoEntry(int fd) {
@@ -150,6 +167,14 @@ std::size_t addTerminfoKeysOf(KeyDecoder& decoder, const char* terminalName) {
     std::size_t added = 0;
     withEntry(terminalName, -1, [&] { added = addCurrentEntryKeys(decoder); });
     return added;
+}
+
+bool terminalAddressesCursor() {
+    return cur_term == nullptr || hasStringCapability("cup");
+}
+
+std::string lineDrawingSetDesignation() {
+    return cur_term == nullptr ? std::string() : withoutPadding(stringCapability("enacs"));
 }
 
 }  // namespace quill
