@@ -32,7 +32,8 @@ volatile sig_atomic_t screenTaken = 0;
 volatile sig_atomic_t interruptFlag = 0;
 volatile sig_atomic_t resizeFlag = 0;
 volatile sig_atomic_t continuedFlag = 0;
-// The process group the foreground was handed to; 0 while the program keeps it.
+// The process group the foreground was lent to; 0 while the program keeps it,
+// or once it has lost it to its own shell (continued in the background).
 volatile sig_atomic_t handedGroup = 0;
 
 // Job control as found at open. The parent is kept so that its end is seen:
@@ -71,13 +72,12 @@ void writeFully(int fd, const char* bytes, std::size_t length) {
     }
 }
 
-// While a child holds the foreground we handed it, the program changes the
-// modes from the background on purpose, with SIGTTOU held. Anywhere else a
-// change from the background (after a continue there) stops the program
-// until it is brought back, as a job's should.
+// While the foreground is lent to a child, the program changes the modes
+// from the background on purpose, with SIGTTOU held. Anywhere else a change
+// from the background (after a continue there) stops the program until it is
+// brought back, as a job's should.
 void setModes(const termios& modes) {
-    const pid_t handed = handedGroup;
-    if (handed != 0 && tcgetpgrp(inputFd) == handed) {
+    if (handedGroup != 0) {
         const SignalHeld ttou(SIGTTOU);
         tcsetattr(inputFd, TCSANOW, &modes);
         return;
@@ -102,9 +102,7 @@ void noteJobControl() {
 }
 
 bool holdsTerminal() {
-    const pid_t foreground = tcgetpgrp(inputFd);
-    const pid_t handed = handedGroup;
-    return foreground == getpgrp() || (handed != 0 && foreground == handed);
+    return handedGroup != 0 || tcgetpgrp(inputFd) == getpgrp();
 }
 
 void onInterrupt(int) {
@@ -316,13 +314,18 @@ void Terminal::giveForeground(int processGroup) {
     leaveRawMode();
 }
 
+// Taken back from whichever group holds it now, as a shell takes it back
+// after its job: the child may have passed it on to a group of its own.
 void Terminal::takeForeground() {
     enterRawMode();
-    const pid_t handed = handedGroup;
-    if (handed != 0 && tcgetpgrp(inputFd) == handed) {
+    if (handedGroup != 0) {
         const SignalHeld ttou(SIGTTOU);
         tcsetpgrp(inputFd, getpgrp());
     }
+    handedGroup = 0;
+}
+
+void Terminal::forgetForeground() {
     handedGroup = 0;
 }
 
@@ -332,6 +335,7 @@ bool Terminal::inForeground() const {
 
 void Terminal::applyModesAtStop() {
     if (restoreState.modesAtStopSaved) {
+        restoreState.modesAtStopSaved = false;
         setModes(restoreState.modesAtStop);
     }
 }

@@ -46,14 +46,17 @@ class Terminal {
     // group holds it now, and then leaves raw mode: in that order no key typed
     // meanwhile can signal the program.
     void giveForeground(int processGroup);
-    // Raw mode first, then the foreground back from the group it was given to.
+    // Raw mode first, then the foreground back, where it was given away.
     // Where the program was continued in the background it stops (SIGTTOU)
     // until it is brought back.
     void takeForeground();
+    // Continued in the background: the foreground is the shell's now, and
+    // is not to be taken back.
+    static void forgetForeground();
     // True while the program's own process group is the foreground.
     bool inForeground() const;
     // The modes the terminal had when the program last stopped (those of a
-    // child program that stopped with it).
+    // child program that stopped with it), once.
     void applyModesAtStop();
 
     // Writes all of bytes; a stop waits until they are out, so that no half

@@ -200,13 +200,15 @@ bool TerminalConsole::resumeChild(int processGroup) {
     // Brought back with fg: the child's screen and modes as it had them, and
     // the foreground for it. Continued in the background, the child is
     // continued there too, and stops when it reads.
-    if (terminal_.inForeground()) {
-        Terminal::markScreenTaken();
-        terminal_.write(output_.capabilities().enterAlternateScreen);
-        terminal_.write(output_.capabilities().keypadOff);
-        terminal_.giveForeground(processGroup);
-        terminal_.applyModesAtStop();
+    if (!terminal_.inForeground()) {
+        Terminal::forgetForeground();
+        return true;
     }
+    Terminal::markScreenTaken();
+    terminal_.write(output_.capabilities().enterAlternateScreen);
+    terminal_.write(output_.capabilities().keypadOff);
+    terminal_.giveForeground(processGroup);
+    terminal_.applyModesAtStop();
     return true;
 }
 

@@ -151,6 +151,41 @@ class TransferJobTest(SessionTestCase):
         if proc_stat(reader):
             os.kill(reader, signal.SIGKILL)
 
+    def test_foreground_it_passed_on_is_taken_back(self):
+        # It runs a job of its own in the foreground, as a shell would, and
+        # leaves it there when it ends.
+        session = self.open_session(start=False)
+        path = os.path.join(session.demo, "VGS.EXE")
+        with open(path, "w") as f:
+            f.write(
+                "#!/usr/bin/env python3\n"
+                "import os, signal, time\n"
+                "signal.signal(signal.SIGTTOU, signal.SIG_IGN)\n"
+                "job = os.fork()\n"
+                "if job == 0:\n"
+                "    os.setpgid(0, 0)\n"
+                "    time.sleep(60)\n"
+                "    os._exit(0)\n"
+                "os.setpgid(job, job)\n"
+                "os.tcsetpgrp(0, job)\n"
+                f"open('{session.out}/job', 'w').write(str(job))\n"
+                f"open('{session.out}/ran', 'w').close()\n"
+            )
+        os.chmod(path, 0o755)
+        session.start()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        run_and_wait_back(session)
+        job = int(read_file(os.path.join(session.out, "job")))
+        self.addCleanup(lambda: proc_stat(job) and os.kill(job, signal.SIGKILL))
+        self.assert_main_screen(session, model)
+        session.send("P")
+        model.down()
+        self.assert_main_screen(session, model)
+        session.send("F5")
+        self.assertEqual(session.wait_exit(), 0)
+        self.assertEqual(session.stty_after(), session.stty_before())
+
     def test_sigterm_or_sighup_while_it_runs_reaches_it_first(self):
         for number in (signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal.Signals(number).name):
