@@ -142,12 +142,14 @@ int readStartError(int reportDescriptor) {
     return count == static_cast<ssize_t>(sizeof startError) ? startError : 0;
 }
 
-// The child stopped (Ctrl-Z, or of its own). Where the shell has job control
-// the menu stops with it; once the menu runs again the child's group has its
-// terminal back and is continued, as fg would do. Without job control it is
-// continued at once: Ctrl-Z then does nothing, as under a shell without it.
+// The child stopped. Where the menu was itself stopped meanwhile, the child
+// only lost the terminal with it (SIGTTIN): it gets it back and runs on.
+// Otherwise (Ctrl-Z, or it stopped of its own) the menu stops with it where
+// the shell has job control, and once the menu runs again the child's group
+// has its terminal back and is continued, as fg would do. Without job control
+// it is continued at once: Ctrl-Z then does nothing, as under a shell without.
 void followStop(pid_t child, TerminalHandover* terminal) {
-    if (terminal != nullptr) {
+    if (terminal != nullptr && !terminal->resumeChild(child)) {
         terminal->stopWithChild();
         terminal->resumeChild(child);
     }

@@ -134,10 +134,16 @@ void stopByDefaultAction() {
 
 // SIGTSTP, sent from outside or by stopAsJob: the terminal is given back as at
 // exit and the program stops; once continued, the loop takes the terminal
-// again. Where nobody could continue it (no job control) nothing happens.
+// again. A child holding the foreground stops first, as a job stops whole:
+// left running, a read it had begun would take the keys typed at the shell.
+// Where nobody could continue the program (no job control) nothing happens.
 void onStop(int) {
     const int savedErrno = errno;
     if (Terminal::jobControl()) {
+        const pid_t handed = handedGroup;
+        if (handed != 0) {
+            kill(-handed, SIGSTOP);
+        }
         if (holdsTerminal()) {
             restoreState.modesAtStopSaved = tcgetattr(inputFd, &restoreState.modesAtStop) == 0;
             Terminal::restore();

@@ -137,27 +137,35 @@ class JobControlTest(SessionTestCase):
         self.assertEqual(session.wait_exit(), 0)
         self.assertEqual(session.stty_now("stty.after"), session.stty_before())
 
-    def test_transfer_program_stopped_stops_the_menu_with_it(self):
+    def test_stopped_while_the_transfer_program_runs(self):
+        # Ctrl-Z reaches the transfer program, and the menu stops with it;
+        # SIGTSTP sent to the menu stops the transfer program with it.
         session = self.open_job_shell()
         model = MenuModel()
         self.assert_main_screen(session, model)
         pid = session.program_pid()
-        session.send("F2")
-        session.wait_text("Press Enter to return to the menu.")
-        standin = child_of(session, pid)
-        session.send("C-z")
-        self.assert_given_back(session, pid, "stopped")
-        self.assertEqual(proc_stat(standin)["state"], "T")
-        session.bring_back()
-        # The transfer program has the terminal again and runs on.
-        session.wait_until(
-            lambda: proc_stat(standin)["state"] != "T"
-            and proc_stat(standin)["tpgid"] == proc_stat(standin)["pgrp"] == standin,
-            "the transfer program continued in the foreground",
-        )
-        session.send("Enter")
-        self.assert_main_screen(session, model)
-        self.assertEqual(len(session.standin_runs()), 1)
+        ways = [
+            ("Ctrl-Z typed", lambda: session.send("C-z")),
+            ("SIGTSTP sent to the menu", lambda: os.kill(pid, signal.SIGTSTP)),
+        ]
+        for number, (name, stop) in enumerate(ways):
+            with self.step(name):
+                session.send("F2")
+                session.wait_text("Press Enter to return to the menu.")
+                standin = child_of(session, pid)
+                stop()
+                self.assert_given_back(session, pid, f"stopped{number}")
+                self.assertEqual(proc_stat(standin)["state"], "T")
+                # What is typed at the shell reaches the shell: fg works.
+                session.bring_back()
+                session.wait_until(
+                    lambda: proc_stat(standin)["state"] != "T"
+                    and proc_stat(standin)["tpgid"] == proc_stat(standin)["pgrp"] == standin,
+                    "the transfer program continued in the foreground",
+                )
+                session.send("Enter")
+                self.assert_main_screen(session, model)
+                self.assertEqual(len(session.standin_runs()), number + 1)
         session.send("F5")
         self.assertEqual(session.wait_exit(), 0)
 

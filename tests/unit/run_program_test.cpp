@@ -32,11 +32,16 @@ class JobRecorder : public TerminalHandover {
     bool resumeChild(int processGroup) override {
         calls.push_back("resume");
         resumedGroup = processGroup;
-        return false;
+        const bool continued = menuContinued;
+        menuContinued = false;
+        return continued;
     }
     void restoreTerminal() override { calls.push_back("restore"); }
 
     Calls calls;
+    // The menu has been stopped and continued since the child last had the
+    // terminal: the next resumeChild says so.
+    bool menuContinued = false;
     int givenGroup = 0;
     int resumedGroup = 0;
 };
@@ -83,9 +88,20 @@ TEST_F(RunProgramAsJob, StoppedChildIsFollowedAndContinued) {
         real.runProgram(script(std::string("kill -") + stop + " $$\necho continued > cont.out\n"),
                         "");
         EXPECT_EQ(folder.readFile("cont.out"), "continued\n");
-        EXPECT_EQ(terminal.calls, (Calls{"release", "give", "stop", "resume", "take", "reclaim"}));
+        // The menu had not stopped itself meanwhile, so it stops with the child.
+        EXPECT_EQ(terminal.calls,
+                  (Calls{"release", "give", "resume", "stop", "resume", "take", "reclaim"}));
         EXPECT_EQ(terminal.resumedGroup, terminal.givenGroup);
     }
+}
+
+TEST_F(RunProgramAsJob, ChildStoppedWhileTheMenuWasStoppedIsOnlyContinued) {
+    // The child lost the terminal with the menu; it gets it back and runs on,
+    // and the menu does not stop again.
+    terminal.menuContinued = true;
+    real.runProgram(script("kill -TTIN $$\necho continued > cont.out\n"), "");
+    EXPECT_EQ(folder.readFile("cont.out"), "continued\n");
+    EXPECT_EQ(terminal.calls, (Calls{"release", "give", "resume", "take", "reclaim"}));
 }
 
 TEST_F(RunProgramAsJob, RequestToEndIsPassedOnToTheChildFirst) {
