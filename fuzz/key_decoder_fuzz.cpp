@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the key decoder in arbitrary pieces at advancing
-// times, and checks what must hold whatever a terminal sends: the same bytes
-// decode alike however they are split, an extended key never loses its scan
-// code, no byte gives more than two codes, and every wait ends at its deadline.
+// times, with mouse reports accepted or not as the first byte says, and
+// checks what must hold whatever a terminal sends: the same bytes decode alike
+// however they are split, an extended key never loses its scan code, each
+// mouse code has its action (and there is none unless accepted), no byte
+// gives more than two codes, and every wait ends at its deadline.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,15 +34,44 @@ void addTerminfoLikeSequences(KeyDecoder& decoder) {
     decoder.addCharacterSequence("\033[99~", 13);
 }
 
-void drainInto(KeyDecoder& decoder, std::vector<std::uint8_t>& codes) {
-    while (decoder.hasCode()) {
-        const std::uint8_t code = decoder.takeCode();
-        codes.push_back(code);
-        if (code == 0) {
-            require(decoder.hasCode());  // the scan code came with it
-            codes.push_back(decoder.takeCode());
+struct Decoded {
+    std::vector<std::uint8_t> codes;
+    std::vector<quill::MouseAction> actions;
+};
+
+bool sameActions(const std::vector<quill::MouseAction>& a,
+                 const std::vector<quill::MouseAction>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].kind != b[i].kind || a[i].column != b[i].column || a[i].row != b[i].row ||
+            a[i].timeMs != b[i].timeMs) {
+            return false;
         }
     }
+    return true;
+}
+
+void drainInto(KeyDecoder& decoder, Decoded& decoded, bool mouseAccepted, std::uint64_t nowMs) {
+    while (decoder.hasCode()) {
+        const std::uint8_t code = decoder.takeCode();
+        decoded.codes.push_back(code);
+        if (code != 0) {
+            continue;
+        }
+        require(decoder.hasCode());  // the scan code came with it
+        const std::uint8_t scan = decoder.takeCode();
+        decoded.codes.push_back(scan);
+        if (scan == quill::mouseScanCode) {
+            require(mouseAccepted);
+            const quill::MouseAction action = decoder.takeMouseAction();
+            require(action.kind != quill::MouseAction::Kind::none);
+            require(action.column >= 1 && action.row >= 1 && action.timeMs <= nowMs);
+            decoded.actions.push_back(action);
+        }
+    }
+    require(decoder.takeMouseAction().kind == quill::MouseAction::Kind::none);
 }
 
 void settle(KeyDecoder& decoder) {
@@ -76,12 +107,19 @@ Piece nextPiece(const std::uint8_t*& data, std::size_t& size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const bool mouseAccepted = (*data++ & 1) != 0;
+    --size;
     KeyDecoder whole;
     KeyDecoder byteByByte;
     addTerminfoLikeSequences(whole);
     addTerminfoLikeSequences(byteByByte);
-    std::vector<std::uint8_t> wholeCodes;
-    std::vector<std::uint8_t> singleCodes;
+    whole.acceptMouse(mouseAccepted);
+    byteByByte.acceptMouse(mouseAccepted);
+    Decoded wholeDecoded;
+    Decoded singleDecoded;
     std::uint64_t nowMs = 0;
     std::size_t bytesFed = 0;
 
@@ -101,19 +139,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             settle(byteByByte);
         }
         if (piece.drain) {
-            drainInto(whole, wholeCodes);
-            drainInto(byteByByte, singleCodes);
-            require(wholeCodes == singleCodes);
+            drainInto(whole, wholeDecoded, mouseAccepted, nowMs);
+            drainInto(byteByByte, singleDecoded, mouseAccepted, nowMs);
+            require(wholeDecoded.codes == singleDecoded.codes);
+            require(sameActions(wholeDecoded.actions, singleDecoded.actions));
         }
     }
     settle(whole);
     settle(byteByByte);
-    drainInto(whole, wholeCodes);
-    drainInto(byteByByte, singleCodes);
-    require(wholeCodes == singleCodes);
-    require(wholeCodes.size() <= 2 * bytesFed);
+    drainInto(whole, wholeDecoded, mouseAccepted, nowMs);
+    drainInto(byteByByte, singleDecoded, mouseAccepted, nowMs);
+    require(wholeDecoded.codes == singleDecoded.codes);
+    require(sameActions(wholeDecoded.actions, singleDecoded.actions));
+    require(wholeDecoded.codes.size() <= 2 * bytesFed);
 
     whole.clear();
     require(!whole.hasCode() && !whole.waitingForMore());
+    require(whole.takeMouseAction().kind == quill::MouseAction::Kind::none);
     return 0;
 }

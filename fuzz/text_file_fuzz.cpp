@@ -1,7 +1,8 @@
 // Reads arbitrary file contents the way start-up reads the drive file, and
 // then as a whole text file character by character and line by line, checking
-// what must hold for any content: no crash, the end of the file reads as 26,
-// and every read and line skip makes progress or stands at the end.
+// what must hold for any content: no crash, start-up reads one buffer at most,
+// the end of the file reads as 26, and every read and line skip makes
+// progress or stands at the end.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/posix_system.h"
+#include "host/host_calls.h"
+#include "host/posix_text_file.h"
+#include "host/runtime_error.h"
 
 namespace {
 
@@ -39,22 +42,35 @@ void writeScratch(const std::uint8_t* data, std::size_t size) {
     ::close(fd);
 }
 
+// The host, with its reads counted.
+class CountingHostCalls : public quill::HostCalls {
+  public:
+    ssize_t read(int descriptor, void* bytes, std::size_t count) override {
+        ++reads;
+        return quill::HostCalls::read(descriptor, bytes, count);
+    }
+    int reads = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     writeScratch(data, size);
-    quill::PosixSystem system;
-    quill::TextFile& file = system.driveFile();
+    CountingHostCalls host;
+    quill::IoStatus status;
+    quill::PosixTextFile file(host, status, quill::HostFile::driveFile,
+                              quill::WriteMode::replaceSafely);
 
     // As start-up reads the drive file: the first byte, then the rest of the line.
     file.bind(scratchPath());
     file.openForReading();
-    require(!system.lastIoOutcome().failed());
+    require(!status.take().failed());
     const char first = file.readChar();
     require(size == 0 ? first == quill::endOfFileCharacter : first == static_cast<char>(data[0]));
     file.skipLine();
     file.close();
-    require(!system.lastIoOutcome().failed());
+    require(!status.take().failed());
+    require(host.reads <= 1);
 
     // The whole file: a read past the end always gives 26 and stays there.
     file.openForReading();
@@ -72,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.skipLine();
     }
     file.close();
-    require(!system.lastIoOutcome().failed());
+    require(!status.take().failed());
     return 0;
 }

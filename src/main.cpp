@@ -1,22 +1,73 @@
 // QUILLBARROW: the menu on the real terminal and operating system.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
+#include "catalogue/catalogue_file.h"
 #include "control/menu.h"
+#include "host/command_line.h"
+#include "host/file_reader.h"
 #include "host/posix_system.h"
 #include "terminal/locale.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_console.h"
 #include "terminal/terminfo.h"
 
-int main() {
+namespace {
+
+// A refused catalogue file ends the program before the terminal is touched.
+constexpr int refusedCatalogueStatus = 2;
+
+// One line on standard error: the file, the line when one is meant, what is wrong.
+void refuseCatalogueFile(const char* name, int line, std::string_view why) {
+    const int length = static_cast<int>(why.size());
+    if (line > 0) {
+        std::fprintf(stderr, "quillbarrow: %s:%d: %.*s\n", name, line, length, why.data());
+    } else {
+        std::fprintf(stderr, "quillbarrow: %s: %.*s\n", name, length, why.data());
+    }
+}
+
+// Reads and checks the catalogue file; says why when it is refused.
+bool readCatalogueFile(const char* name, quill::CatalogueFile& file) {
+    static std::array<char, quill::catalogueFileCapacity> bytes;
+    const quill::FileBytes read = quill::readWholeFile(name, bytes);
+    if (read.failed()) {
+        refuseCatalogueFile(name, 0, read.failure);
+        return false;
+    }
+    if (!file.parse(read.bytes, read.larger)) {
+        refuseCatalogueFile(name, file.problemLine(), file.problem());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     using namespace quill;
+    switch (commandLineRequest(argc, argv)) {
+        case CommandLineRequest::help:
+            return printUsage();
+        case CommandLineRequest::version:
+            return printVersion();
+        case CommandLineRequest::runMenu:
+            break;
+    }
+    // Everything lives in static storage: the menu claims no heap once it runs.
+    static CatalogueFile catalogueFile;
+    const char* catalogueName = std::getenv("QUILLBARROW_CATALOGUE");
+    const bool useCatalogueFile = catalogueName != nullptr && *catalogueName != '\0';
+    if (useCatalogueFile && !readCatalogueFile(catalogueName, catalogueFile)) {
+        return refusedCatalogueStatus;
+    }
     if (!Terminal::available()) {
         std::fputs("quillbarrow: needs a terminal (TERM set, standard input and output on a tty)\n",
                    stderr);
         return 1;
     }
-    // Everything lives in static storage: the menu claims no heap once it runs.
     static Terminal terminal;
     keepTerminfoEntry(1);
     if (!terminalAddressesCursor()) {
@@ -32,5 +83,8 @@ int main() {
     console.start();
     system.openPrinter();
     static Menu menu(console, system);
+    if (useCatalogueFile) {
+        menu.catalogue.useEntries(catalogueFile.entries());
+    }
     menu.run();
 }

@@ -9,10 +9,12 @@ mkdir -p "$build"
 flags="-std=c++20 -O1 -g -Isrc -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all"
 
 clang++ $flags fuzz/key_decoder_fuzz.cpp src/console/key_decoder.cpp src/console/cp437.cpp -o "$build/key_decoder_fuzz"
-clang++ $flags fuzz/text_file_fuzz.cpp src/host/posix_system.cpp \
-    src/host/run_program.cpp src/host/posix_text_file.cpp src/host/runtime_error.cpp -o "$build/text_file_fuzz"
+clang++ $flags fuzz/text_file_fuzz.cpp src/host/posix_text_file.cpp src/host/host_calls.cpp \
+    src/host/write_fully.cpp src/host/runtime_error.cpp -o "$build/text_file_fuzz"
+clang++ $flags fuzz/catalogue_file_fuzz.cpp src/catalogue/catalogue_file.cpp src/catalogue/catalogue.cpp \
+    src/catalogue/built_in_catalogue.cpp -o "$build/catalogue_file_fuzz"
 
-for target in key_decoder_fuzz text_file_fuzz; do
+for target in key_decoder_fuzz text_file_fuzz catalogue_file_fuzz; do
     corpus="$build/corpus-$target"
     mkdir -p "$corpus"
     echo "fuzzing $target for ${seconds}s"

@@ -1,7 +1,10 @@
 #include "catalogue/built_in_catalogue.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
+
+#include "catalogue/catalogue.h"
 
 namespace quill {
 namespace {
@@ -710,5 +713,28 @@ constexpr std::array<std::string_view, builtInEntryCount> viewLines() {
 }  // namespace
 
 constexpr std::array<std::string_view, builtInEntryCount> builtInCatalogue = viewLines();
+
+namespace {
+
+// The lines' image file names all differ and stand in the same columns, so no
+// line is the start of another and the two blanks a load appends change no
+// comparison: the built-in lines sort as the loaded entries do. They are all
+// different, so any sort by entryLess gives the one order the selection sort
+// gives; this one needs few enough steps to run while the program is built.
+constexpr std::array<std::int16_t, builtInEntryCount> sortedIndices() {
+    std::array<std::int16_t, builtInEntryCount> order{};
+    for (std::size_t k = 0; k < builtInEntryCount; ++k) {
+        order[k] = static_cast<std::int16_t>(k);
+    }
+    std::sort(order.begin(), order.end(), [](std::int16_t a, std::int16_t b) {
+        return entryLess(builtInCatalogue[static_cast<std::size_t>(a)],
+                         builtInCatalogue[static_cast<std::size_t>(b)]);
+    });
+    return order;
+}
+
+}  // namespace
+
+constexpr std::array<std::int16_t, builtInEntryCount> builtInAlphabeticalOrder = sortedIndices();
 
 }  // namespace quill

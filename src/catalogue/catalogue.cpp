@@ -4,18 +4,50 @@
 
 namespace quill {
 
+namespace {
+
+// What a load appends to each built-in line.
+constexpr std::string_view builtInPadding = "  ";
+
+}  // namespace
+
+Catalogue::Catalogue()
+    : lines_(builtInCatalogue), padding_(builtInPadding), knownOrder_(builtInAlphabeticalOrder) {}
+
+void Catalogue::useEntries(std::span<const std::string_view> entries) {
+    lines_ = entries.first(entries.size() < capacity ? entries.size() : capacity);
+    padding_ = {};
+    knownOrder_ = {};
+}
+
 void Catalogue::loadCatalogue() {
-    for (int k = 1; k <= builtInEntryCount; ++k) {
-        cells_[k - 1] = builtInCatalogue[k - 1];
+    const int count = static_cast<int>(lines_.size());
+    for (int k = 1; k <= count; ++k) {
+        cells_[k - 1] = lines_[k - 1];
     }
     // Padding goes through a work string, as the original's string
     // concatenation did; storing back keeps at most 80 characters.
-    for (int k = 1; k <= builtInEntryCount; ++k) {
+    for (int k = 1; k <= count; ++k) {
         WorkText padded = cells_[k - 1].view();
-        padded.append("  ");
+        padded.append(padding_);
         cells_[k - 1] = padded.view();
     }
-    entryCount_ = builtInEntryCount;
+    entryCount_ = static_cast<std::int16_t>(count);
+}
+
+void Catalogue::loadAlphabetically() {
+    if (knownOrder_.empty()) {
+        loadCatalogue();
+        sortCatalogue();
+        return;
+    }
+    const int count = static_cast<int>(knownOrder_.size());
+    for (int k = 1; k <= count; ++k) {
+        WorkText padded = lines_[static_cast<std::size_t>(knownOrder_[k - 1])];
+        padded.append(padding_);
+        cells_[k - 1] = padded.view();
+    }
+    entryCount_ = static_cast<std::int16_t>(count);
 }
 
 namespace {
@@ -29,18 +61,6 @@ int leadingKey(const CatalogueEntry& entry) {
 }
 
 }  // namespace
-
-bool entryLess(const CatalogueEntry& a, const CatalogueEntry& b) {
-    const std::size_t shorter = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < shorter; ++i) {
-        const auto ca = static_cast<unsigned char>(a.data()[i]);
-        const auto cb = static_cast<unsigned char>(b.data()[i]);
-        if (ca != cb) {
-            return ca < cb;
-        }
-    }
-    return a.size() < b.size();
-}
 
 void Catalogue::sortCatalogue() {
     const std::int16_t n = entryCount_;

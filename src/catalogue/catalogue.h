@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "ports/bounded_text.h"
 
@@ -10,19 +12,32 @@ namespace quill {
 using CatalogueEntry = EntryText;
 
 // The working table of catalogue entries, read by 1-based position. Loading
-// fills positions 1-546 in catalogue order; sorting puts them in ascending
-// byte order. Cells beyond the filled ones stay empty for the whole run.
+// fills positions 1 to entryCount in catalogue order, from the built-in lines
+// or from a catalogue file's entries; sorting puts them in ascending byte
+// order. Cells beyond the filled ones stay empty for the whole run.
 class Catalogue {
   public:
     static constexpr int capacity = 600;
 
+    Catalogue();
+
     const CatalogueEntry& entry(int position) const { return cells_[position - 1]; }
     std::int16_t entryCount() const { return entryCount_; }
 
-    // Copies the built-in lines into positions 1-546 and pads each with two blanks.
+    // Loads from a catalogue file's entries, taken as they stand (nothing is
+    // appended), instead of the built-in lines: chosen once at start-up,
+    // before the first load. The entries must outlive the table.
+    void useEntries(std::span<const std::string_view> entries);
+
+    // Copies the lines it loads from into positions 1 onwards: the built-in
+    // lines each padded with two blanks, a file's entries as they stand.
     void loadCatalogue();
     // Selection sort of positions 1 to entryCount into ascending order.
     void sortCatalogue();
+    // Start-up's load in alphabetical order: loadCatalogue and then
+    // sortCatalogue, except that the built-in lines' order was fixed when the
+    // program was built and is taken as it stands.
+    void loadAlphabetically();
 
     // For tests that need a hand-made table.
     void setEntry(int position, const CatalogueEntry& entry) { cells_[position - 1] = entry; }
@@ -32,10 +47,24 @@ class Catalogue {
     std::array<CatalogueEntry, capacity> cells_{};
     std::int16_t entryCount_ = 0;
     WorkText workString_;
+    std::span<const std::string_view> lines_;
+    std::string_view padding_;
+    // The lines' alphabetical order when it is known in advance, else empty.
+    std::span<const std::int16_t> knownOrder_;
 };
 
 // True when a sorts strictly before b: unsigned byte comparison, and a shorter
 // entry that agrees with the start of a longer one sorts first.
-bool entryLess(const CatalogueEntry& a, const CatalogueEntry& b);
+constexpr bool entryLess(std::string_view a, std::string_view b) {
+    const std::size_t shorter = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < shorter; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if (ca != cb) {
+            return ca < cb;
+        }
+    }
+    return a.size() < b.size();
+}
 
 }  // namespace quill

@@ -9,6 +9,10 @@ namespace quill {
 namespace {
 
 constexpr std::uint8_t escapeByte = 0x1B;
+constexpr std::uint8_t bellByte = 0x07;
+constexpr std::uint8_t cancelByte = 0x18;      // CAN
+constexpr std::uint8_t substituteByte = 0x1A;  // SUB
+constexpr std::uint8_t stringTerminator = 0x9C;
 constexpr std::uint8_t enterCode = 13;
 constexpr std::uint8_t escapeCode = 27;
 constexpr std::uint8_t backspaceCode = 8;
@@ -38,6 +42,36 @@ bool isPrivateMarker(std::uint8_t byte) {
 }
 bool isUtf8Lead(std::uint8_t byte) {
     return byte >= 0xC2 && byte <= 0xF4;
+}
+bool isUtf8Continuation(std::uint8_t byte) {
+    return byte >= 0x80 && byte <= 0xBF;
+}
+// The bytes after ESC that open a string: OSC, DCS, APC, PM and SOS.
+bool opensString(std::uint8_t byte) {
+    return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
+
+// The byte after ESC in the 7-bit form of an 8-bit control that begins a
+// sequence or a string; 0 for the other controls, which begin nothing.
+std::uint8_t sevenBitIntroducer(std::uint32_t control) {
+    switch (control) {
+        case 0x8F:  // SS3
+            return 'O';
+        case 0x90:  // DCS
+            return 'P';
+        case 0x98:  // SOS
+            return 'X';
+        case 0x9B:  // CSI
+            return '[';
+        case 0x9D:  // OSC
+            return ']';
+        case 0x9E:  // PM
+            return '^';
+        case 0x9F:  // APC
+            return '_';
+        default:
+            return 0;
+    }
 }
 
 std::uint64_t saturatingSum(std::uint64_t a, std::uint64_t b) {
@@ -69,7 +103,8 @@ KeyMeaning characterMeaning(std::uint32_t codePoint) {
 enum class Shape {
     incomplete,   // more bytes needed
     complete,     // the held bytes are one whole sequence
-    escapeAlone,  // ESC and a byte that begins no sequence: Esc, then that byte
+    escapeAlone,  // ESC and a byte that begins no sequence: Alt or Esc, then the rest
+    string,       // the opening of a string and its first byte
     broken,       // the last byte cannot belong to the sequence held before it
 };
 
@@ -117,8 +152,12 @@ Shape escapeShape(std::string_view sequence) {
         case 'O':
             return singleShiftShape(sequence);
         default:
-            return Shape::escapeAlone;
+            break;
     }
+    if (opensString(byteAt(sequence, 1))) {
+        return sequence.size() == 2 ? Shape::incomplete : Shape::string;
+    }
+    return Shape::escapeAlone;
 }
 
 // The numbers of a control sequence; only the first three matter to any key.
@@ -296,10 +335,64 @@ KeyMeaning escapeSequenceMeaning(std::string_view sequence) {
     if (sequence[2] == '[') {
         return linuxConsoleMeaning(sequence[3]);
     }
-    if (sequence[2] == 'M') {
-        return {};  // mouse report
-    }
     return controlSequenceMeaning(sequence);
+}
+
+bool isX10MouseReport(std::string_view sequence) {
+    return sequence[1] == '[' && sequence[2] == 'M';
+}
+
+bool isSgrMouseReport(std::string_view sequence) {
+    return sequence[1] == '[' && sequence[2] == '<' &&
+           (sequence.back() == 'M' || sequence.back() == 'm');
+}
+
+// The button number of a report as both forms give it: the button in the
+// low two bits (3 for a release in X10), Shift, Alt and Ctrl as 4, 8 and 16,
+// motion as 32, the wheel from 64 and further buttons from 128.
+MouseAction::Kind mouseKind(std::uint32_t button) {
+    constexpr std::uint32_t modifierBits = 4 | 8 | 16;
+    switch (button & ~modifierBits) {
+        case 0:
+            return MouseAction::Kind::press;
+        case 64:
+            return MouseAction::Kind::wheelUp;
+        case 65:
+            return MouseAction::Kind::wheelDown;
+        default:
+            return MouseAction::Kind::none;
+    }
+}
+
+MouseAction mouseAction(std::uint32_t button, std::uint32_t column, std::uint32_t row,
+                        std::uint64_t nowMs) {
+    if (column == 0 || row == 0) {
+        return {};
+    }
+    return {mouseKind(button), static_cast<int>(column), static_cast<int>(row), nowMs};
+}
+
+// ESC [ M and three bytes, each 32 more than its number.
+MouseAction x10MouseAction(std::string_view sequence, std::uint64_t nowMs) {
+    const auto number = [&](std::size_t index) -> std::uint32_t {
+        const std::uint8_t byte = byteAt(sequence, index);
+        return byte > 32 ? byte - 32u : 0u;
+    };
+    const std::uint8_t buttonByte = byteAt(sequence, 3);
+    if (buttonByte < 32) {
+        return {};
+    }
+    return mouseAction(buttonByte - 32u, number(4), number(5), nowMs);
+}
+
+// ESC [ < button ; column ; row, then M for a press or m for a release.
+MouseAction sgrMouseAction(std::string_view sequence, std::uint64_t nowMs) {
+    const Parameters parameters = readParameters(sequence.substr(3, sequence.size() - 4));
+    if (!parameters.usable || sequence.back() == 'm') {
+        return {};
+    }
+    const auto& values = parameters.values;
+    return mouseAction(values[0], values[1], values[2], nowMs);
 }
 
 bool isPasteStart(std::string_view sequence) {
@@ -358,6 +451,16 @@ void KeyDecoder::feed(std::string_view bytes, std::uint64_t nowMs) {
     }
 }
 
+MouseAction KeyDecoder::takeMouseAction() {
+    if (mouseCount_ == 0) {
+        return {};
+    }
+    const MouseAction action = mouseActions_[mouseStart_];
+    mouseStart_ = (mouseStart_ + 1) % mouseCapacity;
+    --mouseCount_;
+    return action;
+}
+
 std::uint8_t KeyDecoder::takeCode() {
     if (codeCount_ == 0) {
         return 0;
@@ -372,10 +475,21 @@ std::uint64_t KeyDecoder::deadlineMs() const {
     if (!waitingForMore()) {
         return std::numeric_limits<std::uint64_t>::max();
     }
-    return saturatingSum(lastInputMs_, mode_ == Mode::paste ? pasteWaitMs : escapeWaitMs);
+    switch (mode_) {
+        case Mode::paste:
+            return saturatingSum(lastInputMs_, pasteWaitMs);
+        case Mode::string:
+        case Mode::stringEscape:
+            return saturatingSum(lastInputMs_, stringWaitMs);
+        default:
+            return saturatingSum(lastInputMs_, escapeWaitMs);
+    }
 }
 
 void KeyDecoder::timeout(std::uint64_t nowMs) {
+    if (afterCarriageReturn_ && nowMs >= saturatingSum(carriageReturnMs_, escapeWaitMs)) {
+        afterCarriageReturn_ = false;  // a line feed from now on was typed on its own
+    }
     if (waitingForMore() && nowMs >= deadlineMs()) {
         settleHeld();
     }
@@ -384,6 +498,8 @@ void KeyDecoder::timeout(std::uint64_t nowMs) {
 void KeyDecoder::clear() {
     codeStart_ = 0;
     codeCount_ = 0;
+    mouseStart_ = 0;
+    mouseCount_ = 0;
     afterCarriageReturn_ = false;
     resetToGround();
 }
@@ -462,18 +578,27 @@ void KeyDecoder::processByte(std::uint8_t byte) {
         case Mode::discard:
             processDiscardedByte(byte);
             break;
+        case Mode::string:
+            processStringByte(byte);
+            break;
+        case Mode::stringEscape:
+            processStringEscapeByte(byte);
+            break;
     }
 }
 
 void KeyDecoder::processGroundByte(std::uint8_t byte) {
     const bool afterCarriageReturn = afterCarriageReturn_;
     afterCarriageReturn_ = byte == '\r';
+    carriageReturnMs_ = lastInputMs_;
     if (afterCarriageReturn && (byte == '\n' || byte == 0)) {
         return;  // the rest of a CR LF or CR NUL line end
     }
     if (byte == escapeByte || isUtf8Lead(byte)) {
         mode_ = byte == escapeByte ? Mode::escape : Mode::utf8;
         hold(byte);
+    } else if (sevenBitIntroducer(byte) != 0) {
+        processEightBitControl(byte);
     } else if (byte >= 0x80) {
         emit(KeyMeaning::character(byte));
     } else {
@@ -505,6 +630,11 @@ void KeyDecoder::processEscapeByte(std::uint8_t byte) {
                 replayAfterEscape();
             }
             return;
+        case Shape::string:
+            resetToGround();
+            mode_ = Mode::string;
+            processStringByte(byte);
+            return;
         case Shape::broken:
             resetToGround();
             processByte(byte);
@@ -513,6 +643,16 @@ void KeyDecoder::processEscapeByte(std::uint8_t byte) {
 }
 
 void KeyDecoder::finishSequence(std::string_view sequence) {
+    if (isX10MouseReport(sequence) || isSgrMouseReport(sequence)) {
+        const MouseAction action = isX10MouseReport(sequence)
+                                       ? x10MouseAction(sequence, lastInputMs_)
+                                       : sgrMouseAction(sequence, lastInputMs_);
+        resetToGround();
+        if (acceptMouse_) {
+            emitMouse(action);
+        }
+        return;
+    }
     const bool pasteStarts = isPasteStart(sequence);
     const KeyMeaning meaning = escapeSequenceMeaning(sequence);
     resetToGround();
@@ -523,14 +663,21 @@ void KeyDecoder::finishSequence(std::string_view sequence) {
     }
 }
 
-// The held ESC was the Esc key: give 27, then decode the bytes after it as
-// new input (they may start a sequence of their own).
+// The held ESC began no sequence. With a printable byte it was Alt and that
+// key, which nothing on the PC's side matches: both are dropped. Otherwise it
+// was the Esc key: 27. Either way the bytes after are decoded as new input
+// (they may start a sequence of their own).
 void KeyDecoder::replayAfterEscape() {
     const std::array<char, heldCapacity> replay = held_;
     const std::size_t length = heldLength_;
     resetToGround();
-    emit(KeyMeaning::character(escapeCode));
-    for (std::size_t i = 1; i < length; ++i) {
+    std::size_t next = 1;
+    if (length > 1 && isPrintable(static_cast<std::uint8_t>(replay[1]))) {
+        next = 2;
+    } else {
+        emit(KeyMeaning::character(escapeCode));
+    }
+    for (std::size_t i = next; i < length; ++i) {
         processByte(static_cast<std::uint8_t>(replay[i]));
     }
 }
@@ -540,15 +687,82 @@ void KeyDecoder::processUtf8Byte(std::uint8_t byte) {
     if (!continuesUtf8(lead, heldLength_, byte)) {
         emitHeldBytes();
         resetToGround();
-        processByte(byte);
+        if (isUtf8Continuation(byte)) {
+            // One more byte of the malformed character (F4 90 is beyond
+            // U+10FFFF), not an 8-bit control of its own.
+            emit(KeyMeaning::character(byte));
+        } else {
+            processByte(byte);
+        }
         return;
     }
     hold(byte);
     if (heldLength_ == utf8Length(lead)) {
         const std::uint32_t codePoint = decodeUtf8(held());
         resetToGround();
-        emit(characterMeaning(codePoint));
+        if (sevenBitIntroducer(codePoint) != 0) {
+            processEightBitControl(codePoint);
+        } else {
+            emit(characterMeaning(codePoint));
+        }
     }
+}
+
+// An 8-bit control is the same as ESC and its 7-bit form: 0x9B is ESC [.
+void KeyDecoder::processEightBitControl(std::uint32_t control) {
+    mode_ = Mode::escape;
+    hold(escapeByte);
+    processEscapeByte(sevenBitIntroducer(control));
+}
+
+// Nothing of a string is kept: it is only followed to its end. UTF-8 is
+// followed too, so that a 0x9C inside a character (U+201C is E2 80 9C) does
+// not end the string, while C2 9C, ST itself as UTF-8, does.
+void KeyDecoder::processStringByte(std::uint8_t byte) {
+    if (stringContinuations_ != 0 && isUtf8Continuation(byte)) {
+        --stringContinuations_;
+        if (stringAfterC2_ && byte == stringTerminator) {
+            resetToGround();
+            return;
+        }
+    } else {
+        stringContinuations_ = 0;
+        switch (byte) {
+            case bellByte:
+            case stringTerminator:
+                resetToGround();
+                return;
+            case escapeByte:
+                mode_ = Mode::stringEscape;
+                return;
+            case cancelByte:
+            case substituteByte:
+                resetToGround();
+                processByte(byte);
+                return;
+            default:
+                break;
+        }
+        if (isUtf8Lead(byte)) {
+            stringContinuations_ = static_cast<std::uint8_t>(utf8Length(byte) - 1);
+        }
+    }
+    stringAfterC2_ = byte == 0xC2;
+    if (++stringLength_ == maxStringLength) {
+        resetToGround();
+    }
+}
+
+// ESC \ is ST. Any other byte means the string ended without one and the ESC
+// begins a sequence of its own.
+void KeyDecoder::processStringEscapeByte(std::uint8_t byte) {
+    resetToGround();
+    if (byte == '\\') {
+        return;
+    }
+    mode_ = Mode::escape;
+    hold(escapeByte);
+    processEscapeByte(byte);
 }
 
 void KeyDecoder::processPasteByte(std::uint8_t byte) {
@@ -587,6 +801,8 @@ void KeyDecoder::settleHeld() {
         case Mode::ground:
         case Mode::paste:
         case Mode::discard:
+        case Mode::string:
+        case Mode::stringEscape:
             resetToGround();
             break;
     }
@@ -610,6 +826,19 @@ void KeyDecoder::emit(KeyMeaning meaning) {
     }
 }
 
+// Codes and action go in together or not at all, so each mouseScanCode has
+// its action.
+void KeyDecoder::emitMouse(const MouseAction& action) {
+    if (action.kind == MouseAction::Kind::none || freeCodeSpace() < 2 ||
+        mouseCount_ == mouseCapacity) {
+        return;
+    }
+    push(0);
+    push(mouseScanCode);
+    mouseActions_[(mouseStart_ + mouseCount_) % mouseCapacity] = action;
+    ++mouseCount_;
+}
+
 void KeyDecoder::emitHeldBytes() {
     for (char c : held()) {
         emit(KeyMeaning::character(static_cast<std::uint8_t>(c)));
@@ -629,6 +858,9 @@ void KeyDecoder::resetToGround() {
     mode_ = Mode::ground;
     heldLength_ = 0;
     pasteEndMatched_ = 0;
+    stringLength_ = 0;
+    stringContinuations_ = 0;
+    stringAfterC2_ = false;
 }
 
 }  // namespace quill

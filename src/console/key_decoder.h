@@ -52,36 +52,67 @@ struct KeyMeaning {
 // typed character as its code page 437 code, an extended key as 0 followed by
 // its scan code. It is fed bytes and the time they were read, and knows
 // nothing of descriptors or clocks, so the same bytes split anywhere give the
-// same codes.
+// same codes. Bytes belong together (a burst) when each follows the one
+// before within escapeWaitMs; the rules below that speak of bytes arriving
+// together mean that, not one read, since a slow link may split what the
+// terminal wrote at once.
 //
 // What it makes of its input:
-// - CR, LF and the keypad's ESC O M are Enter (13); an LF or NUL straight after
-//   a CR is the second half of a CR LF or CR NUL line end and is dropped. DEL
+// - CR, LF and the keypad's ESC O M are Enter (13); an LF or NUL arriving
+//   together with the CR before it is the second half of a CR LF or CR NUL
+//   line end and is dropped, while one typed later is a key of its own. DEL
 //   and BS are Backspace (8). NUL is Ctrl-@: 0 then 3, as the BIOS gives it.
-//   Every other ASCII byte, Ctrl-C and Tab included, is its own code.
+//   Every other ASCII byte, Ctrl-C, Tab and Ctrl-L (12) included, is its own
+//   code.
 // - Well-formed UTF-8 is decoded; a character with a code page 437 glyph above
 //   127 gives that code, any other is dropped (it has no code to give). Bytes
 //   that are not well-formed UTF-8 pass as their own values, so a terminal
-//   sending an 8-bit character set still reaches the menu.
+//   sending an 8-bit character set still reaches the menu; only the 8-bit
+//   controls that begin a sequence or string (CSI 0x9B, SS3 0x8F, DCS 0x90,
+//   OSC 0x9D, PM 0x9E, APC 0x9F, SOS 0x98), raw or as UTF-8 (C2 9B), stand
+//   for their ESC forms (ESC [, ESC O, ESC P, ESC ], ESC ^, ESC _, ESC X).
 // - Whole CSI (ESC [ ...final), Linux console (ESC [ [ x) and SS3 (ESC O x)
 //   sequences are parsed in the forms of xterm in both cursor modes, tmux,
 //   screen, rxvt, the Linux console, PuTTY and the VT220, plus the sequences
 //   added from terminfo, which win over the built-in meanings. Modifier forms
-//   count as the plain key. An unknown sequence is dropped whole; so are mouse
-//   reports and a bracketed paste with its content, which we never ask for.
+//   count as the plain key. An unknown sequence is dropped whole; so is a
+//   bracketed paste with its content, which we never ask for.
+// - OSC, DCS, APC, PM and SOS strings are dropped whole, up to BEL or ST
+//   (ESC \, 0x9C, or C2 9C). As in the DEC parser, CAN or SUB cancels one and
+//   is then a key of its own, and an ESC other than the one of ST ends one and
+//   begins a sequence. A string that never ends swallows no more than
+//   maxStringLength bytes, and no more than stringWaitMs of quiet; the bytes
+//   after either are decoded afresh. Nothing of a string is kept.
+// - Mouse reports, SGR (ESC [ < b ; x ; y M or m) and X10 (ESC [ M and three
+//   bytes of 32 plus button, column, row), are dropped whole unless
+//   acceptMouse(true); then a left-button press and the wheel give 0 and
+//   mouseScanCode with a MouseAction, and releases, motion, the other buttons
+//   and reports outside the screen's numbering (column or row 0) are dropped.
+//   Shift, Alt and Ctrl held with a button count as the plain button.
 // - A lone ESC is told from the start of a sequence by the wait escapeWaitMs
 //   after the last byte: then it is Esc (27). A sequence still incomplete at
-//   that point is dropped, never passed on as typed characters. ESC followed
-//   by a byte that starts no sequence (Alt+x, or Esc typed just before x) is
-//   Esc and then that byte, so no keystroke is lost.
+//   that point is dropped, never passed on as typed characters. ESC arriving
+//   together with a printable byte that begins no sequence is Alt with that
+//   key, which on the PC gave a code nothing in the menu matches: dropped.
+//   ESC before any other byte (Enter, Backspace, a character above 127, a
+//   second ESC that begins a key sequence) is Esc and then that byte, so no
+//   keystroke is lost; ESC and a byte arriving apart are Esc and that byte.
 class KeyDecoder {
   public:
     static constexpr std::uint64_t escapeWaitMs = 30;
     // A paste we did not ask for is skipped until its end mark; this much quiet
     // ends it instead, should the end mark be lost.
     static constexpr std::uint64_t pasteWaitMs = 500;
+    // The same for a string with a lost ST. Its length is bounded too, since
+    // typing that never pauses would keep it open: every reply a terminal
+    // gives to a query is far shorter.
+    static constexpr std::uint64_t stringWaitMs = 500;
+    static constexpr std::size_t maxStringLength = 4096;
     // Codes waiting to be taken; see roomForBytes.
     static constexpr std::size_t codeCapacity = 256;
+    // Each action waits with its two codes, so the actions never fill up
+    // before the codes do.
+    static constexpr std::size_t mouseCapacity = codeCapacity / 2;
     static constexpr std::size_t maxAddedSequences = 32;
     static constexpr std::size_t maxAddedSequenceLength = 16;
 
@@ -106,12 +137,14 @@ class KeyDecoder {
     // When timeout should settle what is held; the greatest time when nothing is.
     std::uint64_t deadlineMs() const;
     // Settles what is held once its deadline has come: a lone ESC gives 27, an
-    // unfinished sequence is dropped, an unfinished UTF-8 character gives its
-    // bytes, and ESC with the start of an added sequence that is not ESC [ or
-    // ESC O (vt52's ESC ?) gives 27 and those bytes. Earlier it does nothing.
+    // unfinished sequence or string is dropped, an unfinished UTF-8 character
+    // gives its bytes, and ESC with the start of an added sequence that is not
+    // ESC [ or ESC O (vt52's ESC ?) is Alt with its first byte, dropped, then
+    // the rest of those bytes. Earlier it does nothing.
     void timeout(std::uint64_t nowMs);
 
-    // Drops waiting codes and whatever is held (Ctrl-Break discards typed keys).
+    // Drops waiting codes, mouse actions and whatever is held (Ctrl-Break
+    // discards typed keys).
     void clear();
 
     // With mouse reports accepted, a left-button press or a wheel step gives
@@ -119,7 +152,8 @@ class KeyDecoder {
     // Otherwise (the default) every mouse report is dropped whole.
     void acceptMouse(bool accept) { acceptMouse_ = accept; }
     // The oldest mouse action not yet taken; Kind::none when there is none.
-    MouseAction takeMouseAction() { return {}; }
+    // Taken as each mouseScanCode is taken, it is the action of that code.
+    MouseAction takeMouseAction();
 
     // Adds a sequence that stands for the extended key with the scan code
     // scan, or, below, for a typed character. It must be ESC and 1 to
@@ -131,7 +165,15 @@ class KeyDecoder {
     bool addCharacterSequence(std::string_view bytes, std::uint8_t character);
 
   private:
-    enum class Mode : std::uint8_t { ground, escape, utf8, paste, discard };
+    enum class Mode : std::uint8_t {
+        ground,
+        escape,
+        utf8,
+        paste,
+        discard,
+        string,        // inside an OSC, DCS, APC, PM or SOS string
+        stringEscape,  // an ESC in a string: ST if a backslash follows
+    };
 
     struct AddedSequence {
         std::array<char, maxAddedSequenceLength> bytes{};
@@ -151,11 +193,15 @@ class KeyDecoder {
     void processUtf8Byte(std::uint8_t byte);
     void processPasteByte(std::uint8_t byte);
     void processDiscardedByte(std::uint8_t byte);
+    void processStringByte(std::uint8_t byte);
+    void processStringEscapeByte(std::uint8_t byte);
+    void processEightBitControl(std::uint32_t control);
     void finishSequence(std::string_view sequence);
     void replayAfterEscape();
     void settleHeld();
 
     void emit(KeyMeaning meaning);
+    void emitMouse(const MouseAction& action);
     void emitHeldBytes();
     void push(std::uint8_t code);
 
@@ -171,12 +217,19 @@ class KeyDecoder {
     std::size_t heldLength_ = 0;
     Mode mode_ = Mode::ground;
     std::size_t pasteEndMatched_ = 0;
+    std::size_t stringLength_ = 0;
+    std::uint8_t stringContinuations_ = 0;  // of a UTF-8 character in a string
+    bool stringAfterC2_ = false;            // C2 9C is ST as UTF-8
     bool afterCarriageReturn_ = false;
+    std::uint64_t carriageReturnMs_ = 0;
     std::uint64_t lastInputMs_ = 0;
 
     std::array<AddedSequence, maxAddedSequences> added_{};
     std::size_t addedCount_ = 0;
     bool acceptMouse_ = false;
+    std::array<MouseAction, mouseCapacity> mouseActions_{};
+    std::size_t mouseStart_ = 0;
+    std::size_t mouseCount_ = 0;
 };
 
 }  // namespace quill

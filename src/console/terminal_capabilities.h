@@ -18,7 +18,10 @@ struct TerminalCapabilities {
     // xenl: after the last column the cursor waits there until the next
     // character, so the bottom-right cell can be written without a scroll.
     bool deferredWrap = false;
-    int colours = 8;
+    // No colour to be used: the entry has fewer than 8 colours, or the user
+    // set NO_COLOR. Cells go out in the default colours, the coloured
+    // backgrounds in reverse video.
+    bool monochrome = false;
     // The Linux virtual console shows bold as bright, so bright foregrounds go
     // out as bold plus the normal colour.
     bool linuxConsole = false;
@@ -26,8 +29,6 @@ struct TerminalCapabilities {
     bool scrollRegion = true;
     // ech: CSI n X erases n cells without moving the cursor.
     bool eraseCharacters = false;
-    // rep: CSI n b repeats the character just written.
-    bool repeatCharacter = false;
 
     std::string enterAlternateScreen = "\x1b[?1049h";  // smcup
     std::string exitAlternateScreen = "\x1b[?1049l";   // rmcup

@@ -1,21 +1,25 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "console/screen_diff.h"
 #include "console/terminal_capabilities.h"
+#include "console/terminal_encoder.h"
 #include "console/text_screen.h"
 
 namespace quill {
 
 // The presenter: turns the 80x25 cell model into the bytes that make a terminal
-// show it, at the terminal's top-left corner. It keeps a copy of what the
-// terminal shows and sends only the difference, so each call returns the bytes
-// of one frame for the caller to send with one write. It touches no file
-// descriptor. Every returned view points into one buffer reserved at
-// construction and stays valid until the next call.
+// show it, at the terminal's top-left corner. The diff keeps a copy of what the
+// terminal shows and finds the difference, the encoder turns it into bytes, so
+// each call returns the bytes of one frame for the caller to send with one
+// write. It touches no file descriptor. Every returned view points into one
+// buffer reserved at construction and stays valid until the next call.
+//
+// On a monochrome terminal every cell goes out in the terminal's default
+// colours, except that a cell on a light background is shown in reverse
+// video: black and blue, the two darkest, are the paper, every other
+// background stands out from it as colour would.
 class TerminalOutput {
   public:
     static constexpr std::string_view sizeNotice = "Please make the terminal at least 80x25";
@@ -52,99 +56,20 @@ class TerminalOutput {
     // used it): the next frame clears and paints everything.
     void invalidate();
 
-    const TerminalCapabilities& capabilities() const { return caps_; }
+    const TerminalCapabilities& capabilities() const { return encoder_.capabilities(); }
 
   private:
-    // An SGR state as the parameters the terminal last received.
-    struct Sgr {
-        int foreground = 39;
-        int background = 49;
-        bool bold = false;
-        friend bool operator==(const Sgr&, const Sgr&) = default;
-    };
-    // A cursor movement, built to compare lengths before sending one.
-    struct Move {
-        std::array<char, 24> bytes{};
-        int length = 0;
-    };
-    // A run of cells that look like its first, changed one.
-    struct Run {
-        int column = 0;
-        int runEnd = 0;       // last cell of the run
-        int lastChanged = 0;  // last changed cell in it
-        int printEnd = 0;     // last one that may be written (lastChanged, or one less)
-        int next = 0;         // next changed cell on the row after the run
-        bool moreOnRow = false;
-    };
-    enum class Way { none, write, repeat, eraseLine, eraseCharacters };
-    struct Band {
-        int top = 0;
-        int bottom = 0;
-        bool up = true;  // the rows moved up: the new row appears at the bottom
-        int gain = 0;    // rows put right by the scroll, less any it spoils
-    };
-
     void showSizeNotice(int terminalColumns, int terminalRows);
-    void beginFullRepaint(const TextScreen& model);
-    void scrollMovedBand(const TextScreen& model);
-    Band findBand(const TextScreen& model, bool up) const;
-    void scrollBand(const TextScreen& model, const Band& band);
+    void takeTerminalSize(int terminalColumns, int terminalRows);
+    void look(const TextScreen& model);
+    Cell lookOf(const Cell& cell) const;
 
-    void paintRow(const TextScreen& model, int row, int lastColumn);
-    int paintFrom(const TextScreen& model, int column, int row, int lastColumn);
-    Run measureRun(const TextScreen& model, int column, int row, int lastColumn) const;
-    Way chooseWay(const Cell& target, const Run& run, int lastColumn) const;
-    void copyShown(const TextScreen& model, int row, int first, int last);
-    void travelTo(const TextScreen& model, int column, int row);
-    int rewriteCost(const TextScreen& model, int row, int first, int last) const;
-    int nextChange(const TextScreen& model, int row, int from, int lastColumn) const;
-    bool needsPaint(const TextScreen& model, int column, int row) const;
-    bool isUnsafeLastCell(int column, int row) const;
-    bool canErase(std::uint8_t background) const;
-    bool canEraseToLineEnd(std::uint8_t background, int lastColumn) const;
-
-    void writeCell(const Cell& cell, int column, int row);
-    void writeGlyph(std::uint8_t code);
-    int glyphLength(const Cell& cell) const;
-    bool needsLineDrawing(std::uint8_t code) const;
-    void leaveLineDrawing();
-    void cursorAdvancedPast(int column, int row);
-
-    Move bestMove(int column, int row) const;
-    void moveTo(int column, int row);
-    void setCursorVisibility(bool visible);
-
-    Sgr sgrFor(std::uint8_t foreground, std::uint8_t background) const;
-    void setColours(std::uint8_t foreground, std::uint8_t background);
-    void setBackground(std::uint8_t background);
-    void applySgr(const Sgr& target);
-
-    void appendCsi(int value, char final);
-    void append(std::string_view bytes) { out_.append(bytes); }
-
-    Cell& shown(int column, int row) { return shown_[row - 1][column - 1]; }
-    const Cell& shown(int column, int row) const { return shown_[row - 1][column - 1]; }
-    void fillShown(std::uint8_t background);
-
-    TerminalCapabilities caps_;
-    CharacterMode mode_;
-    std::array<char, 128> lineDrawing_{};  // terminal byte for each VT100 line-drawing name
-    std::string out_;
-
-    std::array<TextScreen::Row, TextScreen::rows> shown_{};
-    bool screenKnown_ = false;
-    int columns_ = 0;  // terminal size the shown copy belongs to
+    TerminalEncoder encoder_;
+    ScreenDiff diff_;
+    ScreenCells wanted_{};  // the model as the terminal is to show it
+    int columns_ = 0;       // terminal size the diff's copy belongs to
     int rows_ = 0;
     bool noticeShown_ = false;
-
-    int cursorColumn_ = 1;
-    int cursorRow_ = 1;
-    bool cursorKnown_ = false;
-    Sgr sgr_;
-    bool sgrKnown_ = false;
-    bool cursorVisible_ = true;
-    bool visibilityKnown_ = false;
-    bool lineDrawingOn_ = false;
 };
 
 }  // namespace quill

@@ -18,4 +18,14 @@ constexpr std::uint8_t up = 0x48;        // "H"
 constexpr std::uint8_t enter = 0x0D;
 constexpr std::uint8_t blank = 0x20;
 
+// Extended keys only: the typed "G" and "O" share these codes and stay ignored.
+constexpr std::uint8_t home = 0x47;
+constexpr std::uint8_t end = 0x4F;
+// The extended-key prefix, and what the find line reads besides printable text.
+constexpr std::uint8_t extendedPrefix = 0x00;
+constexpr std::uint8_t find = '/';
+constexpr std::uint8_t escape = 0x1B;
+constexpr std::uint8_t backspace = 0x08;
+constexpr std::uint8_t del = 0x7F;
+
 }  // namespace quill::keyCode

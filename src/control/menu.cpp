@@ -12,15 +12,13 @@ constexpr int noticeRow = 11;
 
 constexpr auto transferNoticeTop = frameTop<21>();
 constexpr auto transferNoticeBottom = frameBottom<21>();
-constexpr NoticeLines transferProgramNotice = {
-    transferNoticeTop.view(), "\xBA VGS.EXE NOT FOUND \xBA", transferNoticeBottom.view()};
-constexpr int transferProgramNoticeColumn = 29;
+constexpr MissingFileNotice transferProgramNotice = {
+    {transferNoticeTop.view(), "\xBA VGS.EXE NOT FOUND \xBA", transferNoticeBottom.view()}, 29};
 
 constexpr auto driveNoticeTop = frameTop<25>();
 constexpr auto driveNoticeBottom = frameBottom<25>();
-constexpr NoticeLines driveFileNotice = {driveNoticeTop.view(), "\xBA CDDRIVE.CDI NOT FOUND \xBA",
-                                         driveNoticeBottom.view()};
-constexpr int driveFileNoticeColumn = 27;
+constexpr MissingFileNotice driveFileNotice = {
+    {driveNoticeTop.view(), "\xBA CDDRIVE.CDI NOT FOUND \xBA", driveNoticeBottom.view()}, 27};
 
 }  // namespace
 
@@ -42,22 +40,15 @@ void Menu::startUp() {
     console_.setCursorShape(hiddenCursorShape);
     console_.clearScreen();
 
-    searchResult = system_.searchPath(transferProgramName, system_.getEnvironment("PATH"));
-    if (searchResult.empty()) {
-        showMissingFileNotice(transferProgramNotice, transferProgramNoticeColumn);
-    }
+    // CDDRIVE.CDI is looked for only once VGS.EXE has been found.
+    locateOrNotice(transferProgramName, transferProgramNotice);
     transferPath = system_.expandPath(searchResult);
-
-    searchResult = system_.searchPath(driveFileName, system_.getEnvironment("PATH"));
-    if (searchResult.empty()) {
-        showMissingFileNotice(driveFileNotice, driveFileNoticeColumn);
-    }
+    locateOrNotice(driveFileName, driveFileNotice);
     driveFilePath = system_.expandPath(searchResult);
     readDriveSetting();
 
     sortedOrder = 1;
-    catalogue.loadCatalogue();
-    catalogue.sortCatalogue();
+    catalogue.loadAlphabetically();
     mainScreen.redrawPending = 0;
     console_.setTextBackground(screenColour::blue);
     console_.setTextColour(screenColour::yellow);
@@ -67,10 +58,18 @@ void Menu::startUp() {
     mainScreen.drawHighlight();
 }
 
-void Menu::showMissingFileNotice(const NoticeLines& notice, int column) {
+void Menu::locateOrNotice(std::string_view fileName, const MissingFileNotice& notice) {
+    // PATH is fetched for each search.
+    searchResult = system_.searchPath(fileName, system_.getEnvironment("PATH"));
+    if (searchResult.empty()) {
+        showMissingFileNotice(notice);
+    }
+}
+
+void Menu::showMissingFileNotice(const MissingFileNotice& notice) {
     for (int line = 0; line < 3; ++line) {
-        console_.placeCursor(column, noticeRow + line);
-        console_.writeLine(notice[line]);
+        console_.placeCursor(notice.column, noticeRow + line);
+        console_.writeLine(notice.lines[line]);
     }
     // The keystroke is left unread, for whatever reads the keyboard next.
     console_.waitForKeystroke();
@@ -94,7 +93,10 @@ void Menu::keyLoop() {
 }
 
 bool Menu::keyLoopPass() {
+    mainScreen.placeCursorOnBar();
     lastKey = console_.readKey();
+    const bool scanCode = extendedPrefixRead_;
+    extendedPrefixRead_ = !scanCode && lastKey == keyCode::extendedPrefix;
     // Every test sees lastKey as the handlers before it left it; only the
     // drive dialog changes it, to a blank that matches nothing after it.
     if (lastKey == keyCode::f1)
@@ -115,6 +117,17 @@ bool Menu::keyLoopPass() {
         mainScreen.moveUp();
     if (lastKey == keyCode::enter)
         launchImage();
+    // The keys beyond the table act only as what they are: Home and End only
+    // as extended keys (so a stray "O" of a slow ESC O B never jumps to the
+    // end), "/" only as the typed character.
+    if (scanCode && lastKey == keyCode::home)
+        mainScreen.moveHome();
+    if (scanCode && lastKey == keyCode::end)
+        mainScreen.moveEnd();
+    if (scanCode && lastKey == mouseScanCode)
+        reactToMouse();
+    if (!scanCode && lastKey == keyCode::find)
+        findEntry();
     return lastKey != keyCode::f5;
 }
 

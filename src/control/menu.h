@@ -8,12 +8,16 @@
 #include "ports/bounded_text.h"
 #include "ports/console.h"
 #include "ports/system_services.h"
+#include "screen/find_line.h"
 #include "screen/main_screen.h"
 
 namespace quill {
 
-// A framed three-line notice.
-using NoticeLines = std::array<std::string_view, 3>;
+// A framed three-line notice and the column it starts in.
+struct MissingFileNotice {
+    std::array<std::string_view, 3> lines;
+    int column;
+};
 
 // One run of the menu: all of its program-wide state and the operations over
 // it. The console and the operating-system services are handed in, so tests
@@ -40,6 +44,9 @@ class Menu {
     void runTransferProgram();
     void editDriveSetting();
     void launchImage();
+    // Beyond the dispatch table: the find line ("/") and a mouse action.
+    void findEntry();
+    void reactToMouse();
 
     // State, readable by tests.
     Catalogue catalogue;
@@ -53,17 +60,38 @@ class Menu {
     PathText searchResult;
 
   private:
-    [[noreturn]] void showMissingFileNotice(const NoticeLines& notice, int column);
+    // Searches for a file into searchResult; when it is not found, shows its
+    // notice and ends through the farewell.
+    void locateOrNotice(std::string_view fileName, const MissingFileNotice& notice);
+    [[noreturn]] void showMissingFileNotice(const MissingFileNotice& notice);
     void readDriveSetting();
     void writeDriveSetting();
     void repaintAfterTransfer();
     void discardTypedAhead();
+    void editFindText(std::uint8_t code);
+    void stepToMatch(std::uint8_t scanCode);
+    void repeatPreviousFind();
+    void seekFindText();
+    void clickAt(const MouseAction& action);
 
     Console& console_;
     SystemServices& system_;
     TextFile& driveFile_;
     TextFile& printerDevice_;
     WorkText commandLine_;
+    // True when the key loop's last code was the prefix of an extended key,
+    // so that the next one is its scan code and not a typed character.
+    bool extendedPrefixRead_ = false;
+    // The find line's text, whether it matches, where the find began, and
+    // the text of the last find closed with Enter, which "/" Enter repeats.
+    FindText findText_;
+    bool findTextFound_ = true;
+    ListWindow findStart_;
+    FindText previousFindText_;
+    // The entry the last click landed on (0 for none) and when, to tell a
+    // double click.
+    int lastClickPosition_ = 0;
+    std::uint64_t lastClickTimeMs_ = 0;
 };
 
 }  // namespace quill

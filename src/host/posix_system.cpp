@@ -1,15 +1,15 @@
 #include "host/posix_system.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "host/write_fully.h"
 
 namespace quill {
 
@@ -136,24 +136,19 @@ class PathBuilder {
     std::size_t length_ = 0;
 };
 
-void writeToStandardOutput(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t count = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(count));
-    }
-}
-
 }  // namespace
 
-PosixSystem::PosixSystem()
-    : driveFile_(*this, HostFile::driveFile, WriteMode::replaceSafely),
-      printer_(*this, HostFile::printer, WriteMode::appendThrough) {}
+PosixSystem::PosixSystem() : PosixSystem(hostCalls()) {}
+
+PosixSystem::PosixSystem(HostCalls& host)
+    : host_(host),
+      driveFile_(host, ioStatus_, HostFile::driveFile, WriteMode::replaceSafely),
+      printer_(host, ioStatus_, HostFile::printer, WriteMode::appendThrough) {}
+
+void PosixSystem::setTerminal(TerminalHandover* terminal) {
+    terminal_ = terminal;
+    printer_.setTerminal(terminal);
+}
 
 void PosixSystem::openPrinter() {
     const std::string_view configured = getEnvironment(printerVariable);
@@ -204,12 +199,10 @@ PathText PosixSystem::expandPath(std::string_view name) {
 }
 
 void PosixSystem::ioCheck() {
-    if (!lastOutcome_.failed()) {
-        return;
+    const IoOutcome outcome = ioStatus_.take();
+    if (outcome.failed()) {
+        failWithRuntimeError(outcome.errorNumber, outcome.segment, outcome.offset);
     }
-    const IoOutcome failure = lastOutcome_;
-    lastOutcome_ = {};
-    failWithRuntimeError(failure.errorNumber, failure.segment, failure.offset);
 }
 
 // A regular end: what the screen shows last (the farewell) stays readable.
@@ -221,42 +214,16 @@ void PosixSystem::endProgram(int exitCode) {
 }
 
 // None of the program's own closing runs: only what stdio holds goes out
-// before the report, and the exit skips every exit handler.
+// before the report, and the exit skips every exit handler. The terminal has
+// been given back, so a Ctrl-Break is no longer looked at.
 void PosixSystem::failWithRuntimeError(int number, std::uint16_t segment, std::uint16_t offset) {
     if (terminal_ != nullptr) {
         terminal_->restoreTerminal();
     }
     std::fflush(nullptr);
-    writeToStandardOutput(formatRuntimeError(number, segment, offset).view());
+    writeFully(host_, STDOUT_FILENO, formatRuntimeError(number, segment, offset).view(),
+               FileKind::device, nullptr);
     ::_exit(number);
-}
-
-const PosixTextFile& PosixSystem::textFile(HostFile which) const {
-    return which == HostFile::driveFile ? driveFile_ : printer_;
-}
-
-int PosixSystem::sysOpen(HostFile, const char* path, int flags, mode_t mode) {
-    return ::open(path, flags, mode);
-}
-
-ssize_t PosixSystem::sysRead(HostFile, int descriptor, void* bytes, std::size_t count) {
-    return ::read(descriptor, bytes, count);
-}
-
-ssize_t PosixSystem::sysWrite(HostFile, int descriptor, const void* bytes, std::size_t count) {
-    return ::write(descriptor, bytes, count);
-}
-
-int PosixSystem::sysFsync(HostFile, int descriptor) {
-    return ::fsync(descriptor);
-}
-
-int PosixSystem::sysClose(HostFile, int descriptor) {
-    return ::close(descriptor);
-}
-
-int PosixSystem::sysRename(HostFile, const char* from, const char* to) {
-    return ::rename(from, to);
 }
 
 }  // namespace quill

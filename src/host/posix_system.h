@@ -1,10 +1,9 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string_view>
 
+#include "host/host_calls.h"
 #include "host/posix_text_file.h"
 #include "host/runtime_error.h"
 #include "ports/bounded_text.h"
@@ -18,12 +17,14 @@ namespace quill {
 class PosixSystem : public SystemServices {
   public:
     PosixSystem();
+    // The text files make their host calls through host, which outlives them.
+    explicit PosixSystem(HostCalls& host);
     ~PosixSystem() override = default;
     PosixSystem(const PosixSystem&) = delete;
     PosixSystem& operator=(const PosixSystem&) = delete;
 
     // Whoever owns the terminal; it is given back around programs and at the end.
-    void setTerminal(TerminalHandover* terminal) { terminal_ = terminal; }
+    void setTerminal(TerminalHandover* terminal);
     // Opens LPT1 for appending: the file or device QUILLBARROW_LPT1 names
     // (created when missing), else /dev/lp0 (never created). A failed opening
     // is reported by the printer's first write.
@@ -49,31 +50,18 @@ class PosixSystem : public SystemServices {
     // EINVAL for a program or command line holding a 0 byte, ENAMETOOLONG or
     // E2BIG for one too long to pass, else what fork or exec reported.
     int lastRunError() const { return lastRunError_; }
-    // What ioCheck would test now.
-    IoOutcome lastIoOutcome() const { return lastOutcome_; }
 
   protected:
-    // The host calls of the two files: a test double overrides them to make
-    // one fail, returning -1 with errno set as the host would.
-    virtual int sysOpen(HostFile file, const char* path, int flags, mode_t mode);
-    virtual ssize_t sysRead(HostFile file, int descriptor, void* bytes, std::size_t count);
-    virtual ssize_t sysWrite(HostFile file, int descriptor, const void* bytes, std::size_t count);
-    virtual int sysFsync(HostFile file, int descriptor);
-    virtual int sysClose(HostFile file, int descriptor);
-    virtual int sysRename(HostFile file, const char* from, const char* to);
-
     TerminalHandover* terminal() const { return terminal_; }
-    const PosixTextFile& textFile(HostFile which) const;
+    // What ioCheck tests: a test double reads it without ending the program.
+    IoStatus& ioStatus() { return ioStatus_; }
 
   private:
-    friend class PosixTextFile;
-
-    void recordOutcome(IoOutcome outcome) { lastOutcome_ = outcome; }
-
+    HostCalls& host_;
     TerminalHandover* terminal_ = nullptr;
+    IoStatus ioStatus_;
     PosixTextFile driveFile_;
     PosixTextFile printer_;
-    IoOutcome lastOutcome_;
     int lastRunError_ = 0;
 };
 

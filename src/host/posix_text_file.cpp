@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <charconv>
 
-#include "host/posix_system.h"
+#include "host/write_fully.h"
 
 namespace quill {
 
@@ -25,39 +25,12 @@ constexpr int readFailed = -2;
 // caller, not of the host; it has no number of its own among ours.
 constexpr int notOpenError = ioError::generalFailure;
 
-bool folderMissing(const char* path) {
-    HostPath folder;
-    if (!folder.assign(folderOf(path)) || folder.empty()) {
-        return false;
-    }
-    struct stat status {};
-    if (::stat(folder.cString(), &status) != 0) {
-        return errno == ENOENT || errno == ENOTDIR;
-    }
-    return !S_ISDIR(status.st_mode);
-}
-
-bool isDevice(mode_t mode) {
-    return S_ISCHR(mode) || S_ISBLK(mode);
-}
-
 bool hasNoWriteBit(mode_t mode) {
     return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// The folder is made durable after the rename when the host allows; a failure
-// here leaves the new content in place, so it is not reported.
-void syncFolderOf(std::string_view path) {
-    HostPath folder;
-    std::string_view part = folderOf(path);
-    if (!folder.assign(part.empty() ? std::string_view(".") : part)) {
-        return;
-    }
-    const int descriptor = ::open(folder.cString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
+FileKind kindOf(mode_t mode) {
+    return S_ISREG(mode) ? FileKind::regularFile : FileKind::device;
 }
 
 bool appendNumber(HostPath& path, long number) {
@@ -105,17 +78,16 @@ std::string_view nameOf(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-PosixTextFile::PosixTextFile(PosixSystem& system, HostFile which, WriteMode mode)
-    : system_(system), which_(which), mode_(mode) {}
+PosixTextFile::PosixTextFile(HostCalls& host, IoStatus& status, HostFile which, WriteMode mode)
+    : host_(host), status_(status), which_(which), mode_(mode) {}
 
-// Host calls go straight to the host here: the owner's seam may already be
-// gone, and a rewrite never finished must not replace the file.
+// A rewrite never finished must not replace the file.
 PosixTextFile::~PosixTextFile() {
     if (descriptor_ >= 0) {
-        ::close(descriptor_);
+        host_.close(descriptor_);
     }
     if (state_ == State::replacing) {
-        ::unlink(temporary_.cString());
+        host_.unlink(temporary_.cString());
     }
 }
 
@@ -130,30 +102,32 @@ void PosixTextFile::bind(std::string_view name) {
 
 // --- Reading ---------------------------------------------------------------
 
+// Only a regular file is read. Opening never waits: a FIFO put in the file's
+// place opens at once and is then refused like a folder.
 void PosixTextFile::openForReading() {
     closeQuietly();
-    if (!nameUsable()) {
+    if (nameRefused_) {
         recordFailure(ioError::pathNotFound, FileOperation::openForReading);
         return;
     }
     const int descriptor =
-        system_.sysOpen(which_, boundPath_.cString(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
+        host_.open(boundPath_.cString(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (descriptor < 0) {
         recordFailure(openFailureNumber(errno, boundPath_.cString()),
                       FileOperation::openForReading);
         return;
     }
     struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
-        system_.sysClose(which_, descriptor);
+    if (host_.fstat(descriptor, status) == 0 && !S_ISREG(status.st_mode)) {
+        host_.close(descriptor);
         recordFailure(ioError::accessDenied, FileOperation::openForReading);
         return;
     }
     descriptor_ = descriptor;
-    noteKindOfDescriptor();
+    kind_ = FileKind::regularFile;
     bufferStart_ = bufferEnd_ = 0;
+    pendingSkips_ = 0;
     state_ = State::reading;
-    recordSuccess();
 }
 
 // A byte 26 is the end-of-file mark of a text file: it is returned but never
@@ -163,12 +137,11 @@ char PosixTextFile::readChar() {
         recordFailure(notOpenError, FileOperation::readChar);
         return endOfFileCharacter;
     }
-    const int next = peekByte(FileOperation::readChar);
-    if (next == readFailed) {
+    if (!skipPendingLines(FileOperation::readChar)) {
         return endOfFileCharacter;
     }
-    recordSuccess();
-    if (next == endOfData || next == endOfFileCharacter) {
+    const int next = peekByte(FileOperation::readChar);
+    if (next == readFailed || next == endOfData || next == endOfFileCharacter) {
         return endOfFileCharacter;
     }
     ++bufferStart_;
@@ -180,27 +153,38 @@ void PosixTextFile::skipLine() {
         recordFailure(notOpenError, FileOperation::skipLine);
         return;
     }
-    for (;;) {
-        const int next = peekByte(FileOperation::skipLine);
-        if (next == readFailed) {
-            return;
-        }
-        if (next == endOfData || next == endOfFileCharacter) {
-            break;
-        }
-        ++bufferStart_;
-        if (next == carriageReturn) {
-            const int after = peekByte(FileOperation::skipLine);
-            if (after == readFailed) {
-                return;
+    ++pendingSkips_;
+}
+
+// Makes the skips asked for: each goes past the next carriage return and a
+// line feed right after it, and stops at the end or before a byte 26. False
+// after a failed read, which is recorded.
+bool PosixTextFile::skipPendingLines(FileOperation operation) {
+    while (pendingSkips_ > 0) {
+        for (;;) {
+            const int next = peekByte(operation);
+            if (next == readFailed) {
+                return false;
             }
-            if (after == lineFeed) {
-                ++bufferStart_;
+            if (next == endOfData || next == endOfFileCharacter) {
+                pendingSkips_ = 0;
+                return true;
             }
-            break;
+            ++bufferStart_;
+            if (next == carriageReturn) {
+                break;
+            }
         }
+        const int after = peekByte(operation);
+        if (after == readFailed) {
+            return false;
+        }
+        if (after == lineFeed) {
+            ++bufferStart_;
+        }
+        --pendingSkips_;
     }
-    recordSuccess();
+    return true;
 }
 
 // The next byte without taking it, endOfData at the end, or readFailed after
@@ -217,7 +201,7 @@ int PosixTextFile::peekByte(FileOperation operation) {
 bool PosixTextFile::refill(FileOperation operation) {
     ssize_t count = 0;
     do {
-        count = system_.sysRead(which_, descriptor_, buffer_.data(), buffer_.size());
+        count = host_.read(descriptor_, buffer_.data(), buffer_.size());
     } while (count < 0 && errno == EINTR);
     if (count < 0) {
         const int hostErrno = errno;
@@ -238,12 +222,10 @@ void PosixTextFile::createForWriting() {
         openForAppending(createIfMissing_);
         if (openingFailure_.failed()) {
             recordFailure(openingFailure_.errorNumber, FileOperation::createForWriting);
-        } else {
-            recordSuccess();
         }
         return;
     }
-    if (!nameUsable()) {
+    if (nameRefused_) {
         recordFailure(ioError::pathNotFound, FileOperation::createForWriting);
         return;
     }
@@ -252,25 +234,30 @@ void PosixTextFile::createForWriting() {
     if (!resolveTarget() || !mayReplaceTarget(exists, existing)) {
         return;
     }
-    const bool opened = exists && !S_ISREG(existing.st_mode) ? openTargetInPlace()
-                                                             : createTemporary(exists, existing);
+    // A file with more than one name is rewritten in place, so that every
+    // name keeps naming the one file.
+    const bool opened =
+        exists && existing.st_nlink > 1 ? openTargetInPlace() : createTemporary(exists, existing);
     if (opened) {
         bytesWritten_ = 0;
-        recordSuccess();
     }
 }
 
+// Without O_NONBLOCK, opening a FIFO that has no reader would wait for one,
+// and a write to a device that takes nothing would wait for ever; with it the
+// opening fails at once and writeFully waits with a limit.
 void PosixTextFile::openForAppending(bool createIfMissing) {
     closeQuietly();
     createIfMissing_ = createIfMissing;
     openingFailure_ = {};
     const auto place = static_cast<std::uint16_t>(FileOperation::openForAppending);
-    if (!nameUsable()) {
+    if (nameRefused_) {
         openingFailure_ = {ioError::pathNotFound, static_cast<std::uint16_t>(which_), place};
         return;
     }
-    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | (createIfMissing ? O_CREAT : 0);
-    const int descriptor = system_.sysOpen(which_, boundPath_.cString(), flags, 0666);
+    const int flags =
+        O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (createIfMissing ? O_CREAT : 0);
+    const int descriptor = host_.open(boundPath_.cString(), flags, 0666);
     if (descriptor < 0) {
         openingFailure_ = {openFailureNumber(errno, boundPath_.cString()),
                            static_cast<std::uint16_t>(which_), place};
@@ -289,45 +276,31 @@ void PosixTextFile::endLine() {
     writeBytes(lineEnd, FileOperation::endLine);
 }
 
+// While a failure waits for ioCheck nothing more is written: the line end of a
+// line the printer refused neither reaches it nor waits for it again.
 void PosixTextFile::writeBytes(std::string_view bytes, FileOperation operation) {
     switch (state_) {
         case State::appending:
         case State::replacing:
-        case State::overwriting:
-            if (writeAll(bytes)) {
-                recordSuccess();
+        case State::overwriting: {
+            if (status_.pending().failed()) {
+                return;
+            }
+            const int failure = writeFully(host_, descriptor_, bytes, kind_, terminal_);
+            if (failure != 0) {
+                failWhileWriting(failure, operation);
             } else {
-                failWhileWriting(errno, operation);
+                bytesWritten_ += static_cast<off_t>(bytes.size());
             }
             return;
+        }
         default:
             recordNotWritable(operation);
             return;
     }
 }
 
-// Each piece goes to the host at once; a short count is followed up, and a
-// count of 0 means the medium took nothing more (a short disk write).
-bool PosixTextFile::writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = system_.sysWrite(which_, descriptor_, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            if (count == 0) {
-                errno = ENOSPC;
-            }
-            return false;
-        }
-        bytesWritten_ += count;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
-void PosixTextFile::failWhileWriting(int hostErrno, FileOperation operation) {
-    const int errorNumber = errorNumberForErrno(hostErrno, kind_);
+void PosixTextFile::failWhileWriting(int errorNumber, FileOperation operation) {
     if (state_ == State::replacing || state_ == State::overwriting) {
         writeFailure_ = errorNumber;
         abandonRewrite();
@@ -339,7 +312,7 @@ void PosixTextFile::failWhileWriting(int hostErrno, FileOperation operation) {
 // keeps reporting its failure; anything else was never opened for writing.
 void PosixTextFile::recordNotWritable(FileOperation operation) {
     if (openingFailure_.failed()) {
-        system_.recordOutcome(openingFailure_);
+        status_.recordFailure(openingFailure_);
     } else if (state_ == State::writeFailed) {
         recordFailure(writeFailure_, operation);
     } else {
@@ -355,7 +328,7 @@ bool PosixTextFile::resolveTarget() {
     target_ = boundPath_;
     for (int hop = 0; hop < maximumLinkHops; ++hop) {
         std::array<char, hostPathCapacity + 1> link{};
-        const ssize_t length = ::readlink(target_.cString(), link.data(), link.size());
+        const ssize_t length = host_.readlink(target_.cString(), link.data(), link.size());
         if (length < 0) {
             if (errno == EINVAL || errno == ENOENT) {
                 return true;
@@ -380,11 +353,13 @@ bool PosixTextFile::resolveTarget() {
     return false;
 }
 
-// A file that may not be written stays as it is. The write bits are tested as
-// well as access(), since for the superuser access() allows writing a file
-// that nobody is meant to write.
+// Only a regular file is rewritten: anything else in its place (a FIFO, a
+// device, a folder) would block the writer or stop being what it is. A file
+// that may not be written stays as it is; the write bits are tested as well
+// as access(), since for the superuser access() allows writing a file that
+// nobody is meant to write.
 bool PosixTextFile::mayReplaceTarget(bool& exists, struct stat& existing) {
-    exists = ::stat(target_.cString(), &existing) == 0;
+    exists = host_.stat(target_.cString(), existing) == 0;
     if (!exists) {
         if (errno == ENOENT) {
             return true;
@@ -392,11 +367,11 @@ bool PosixTextFile::mayReplaceTarget(bool& exists, struct stat& existing) {
         recordHostFailure(errno, FileOperation::createForWriting);
         return false;
     }
-    if (S_ISDIR(existing.st_mode) || hasNoWriteBit(existing.st_mode)) {
+    if (!S_ISREG(existing.st_mode) || hasNoWriteBit(existing.st_mode)) {
         recordFailure(ioError::accessDenied, FileOperation::createForWriting);
         return false;
     }
-    if (::access(target_.cString(), W_OK) != 0) {
+    if (host_.access(target_.cString(), W_OK) != 0) {
         recordHostFailure(errno, FileOperation::createForWriting);
         return false;
     }
@@ -418,19 +393,18 @@ bool PosixTextFile::createTemporary(bool targetExists, const struct stat& existi
             break;
         }
         const int descriptor =
-            system_.sysOpen(which_, temporary_.cString(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, creationMode);
+            host_.open(temporary_.cString(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                       creationMode);
         if (descriptor >= 0) {
             descriptor_ = descriptor;
             kind_ = FileKind::regularFile;
             state_ = State::replacing;
             if (targetExists) {
-                ::fchmod(descriptor, existing.st_mode & 07777);
+                host_.fchmod(descriptor, existing.st_mode & 07777);
                 // Keeping the owner needs privilege; without it the new file
                 // is ours, which does not stop the menu from rewriting it.
                 if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
-                    [[maybe_unused]] const int ignored =
-                        ::fchown(descriptor, existing.st_uid, existing.st_gid);
+                    host_.fchown(descriptor, existing.st_uid, existing.st_gid);
                 }
             }
             return true;
@@ -456,16 +430,23 @@ bool PosixTextFile::createTemporary(bool targetExists, const struct stat& existi
 }
 
 // Nothing is cut off before the new bytes are written over the old ones; the
-// rest is cut off at close.
+// rest is cut off at close. The opening never waits, and a target that is no
+// longer a regular file by now is refused as it would have been before.
 bool PosixTextFile::openTargetInPlace() {
     const int descriptor =
-        system_.sysOpen(which_, target_.cString(), O_WRONLY | O_CLOEXEC | O_NOCTTY, 0);
+        host_.open(target_.cString(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (descriptor < 0) {
         recordFailure(openFailureNumber(errno, target_.cString()), FileOperation::createForWriting);
         return false;
     }
+    struct stat status {};
+    if (host_.fstat(descriptor, status) != 0 || !S_ISREG(status.st_mode)) {
+        host_.close(descriptor);
+        recordFailure(ioError::accessDenied, FileOperation::createForWriting);
+        return false;
+    }
     descriptor_ = descriptor;
-    noteKindOfDescriptor();
+    kind_ = FileKind::regularFile;
     state_ = State::overwriting;
     return true;
 }
@@ -483,10 +464,8 @@ void PosixTextFile::close() {
             const int descriptor = descriptor_;
             descriptor_ = -1;
             state_ = State::closed;
-            if (system_.sysClose(which_, descriptor) != 0 && errno != EINTR) {
+            if (host_.close(descriptor) != 0 && errno != EINTR) {
                 recordHostFailure(errno, FileOperation::close);
-            } else {
-                recordSuccess();
             }
             return;
         }
@@ -499,47 +478,41 @@ void PosixTextFile::close() {
 
 void PosixTextFile::finishReplacing() {
     int failure = 0;
-    if (system_.sysFsync(which_, descriptor_) != 0) {
+    if (host_.fsync(descriptor_) != 0) {
         failure = errno;
     }
     const int descriptor = descriptor_;
     descriptor_ = -1;
-    if (system_.sysClose(which_, descriptor) != 0 && errno != EINTR && failure == 0) {
+    if (host_.close(descriptor) != 0 && errno != EINTR && failure == 0) {
         failure = errno;
     }
-    if (failure == 0 && system_.sysRename(which_, temporary_.cString(), target_.cString()) != 0) {
+    if (failure == 0 && host_.rename(temporary_.cString(), target_.cString()) != 0) {
         failure = errno;
     }
+    state_ = State::closed;
     if (failure != 0) {
-        ::unlink(temporary_.cString());
-        state_ = State::closed;
+        host_.unlink(temporary_.cString());
         recordHostFailure(failure, FileOperation::close);
         return;
     }
-    state_ = State::closed;
-    syncFolderOf(target_.view());
-    recordSuccess();
+    syncFolderOfTarget();
 }
 
 void PosixTextFile::finishOverwriting() {
     int failure = 0;
-    if (kind_ == FileKind::regularFile) {
-        if (::ftruncate(descriptor_, bytesWritten_) != 0) {
-            failure = errno;
-        } else if (system_.sysFsync(which_, descriptor_) != 0) {
-            failure = errno;
-        }
+    if (host_.ftruncate(descriptor_, bytesWritten_) != 0) {
+        failure = errno;
+    } else if (host_.fsync(descriptor_) != 0) {
+        failure = errno;
     }
     const int descriptor = descriptor_;
     descriptor_ = -1;
     state_ = State::closed;
-    if (system_.sysClose(which_, descriptor) != 0 && errno != EINTR && failure == 0) {
+    if (host_.close(descriptor) != 0 && errno != EINTR && failure == 0) {
         failure = errno;
     }
     if (failure != 0) {
         recordHostFailure(failure, FileOperation::close);
-    } else {
-        recordSuccess();
     }
 }
 
@@ -547,13 +520,28 @@ void PosixTextFile::finishOverwriting() {
 void PosixTextFile::abandonRewrite() {
     const bool hadTemporary = state_ == State::replacing;
     if (descriptor_ >= 0) {
-        system_.sysClose(which_, descriptor_);
+        host_.close(descriptor_);
         descriptor_ = -1;
     }
     if (hadTemporary) {
-        ::unlink(temporary_.cString());
+        host_.unlink(temporary_.cString());
     }
     state_ = State::writeFailed;
+}
+
+// The folder is made durable after the rename when the host allows; a failure
+// here leaves the new content in place, so it is not reported.
+void PosixTextFile::syncFolderOfTarget() {
+    HostPath folder;
+    const std::string_view part = folderOf(target_.view());
+    if (!folder.assign(part.empty() ? std::string_view(".") : part)) {
+        return;
+    }
+    const int descriptor = host_.open(folder.cString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (descriptor >= 0) {
+        host_.fsync(descriptor);
+        host_.close(descriptor);
+    }
 }
 
 // --- Shared ----------------------------------------------------------------------
@@ -563,23 +551,15 @@ void PosixTextFile::closeQuietly() {
         abandonRewrite();
     }
     if (descriptor_ >= 0) {
-        system_.sysClose(which_, descriptor_);
+        host_.close(descriptor_);
         descriptor_ = -1;
     }
     state_ = State::closed;
     bufferStart_ = bufferEnd_ = 0;
 }
 
-bool PosixTextFile::nameUsable() const {
-    return !nameRefused_;
-}
-
-void PosixTextFile::recordSuccess() {
-    system_.recordOutcome({});
-}
-
 void PosixTextFile::recordFailure(int errorNumber, FileOperation operation) {
-    system_.recordOutcome(
+    status_.recordFailure(
         {errorNumber, static_cast<std::uint16_t>(which_), static_cast<std::uint16_t>(operation)});
 }
 
@@ -589,18 +569,28 @@ void PosixTextFile::recordHostFailure(int hostErrno, FileOperation operation) {
 
 // Whether a failed opening met a device decides what "no space" or an I/O
 // error means; a missing folder on the way turns "not found" into 3.
-int PosixTextFile::openFailureNumber(int hostErrno, const char* path) const {
+int PosixTextFile::openFailureNumber(int hostErrno, const char* path) {
     struct stat status {};
-    const FileKind kind = ::stat(path, &status) == 0 && isDevice(status.st_mode)
-                              ? FileKind::device
-                              : FileKind::regularFile;
+    const FileKind kind =
+        host_.stat(path, status) == 0 ? kindOf(status.st_mode) : FileKind::regularFile;
     return errorNumberForErrno(hostErrno, kind, hostErrno == ENOENT && folderMissing(path));
+}
+
+bool PosixTextFile::folderMissing(const char* path) {
+    HostPath folder;
+    if (!folder.assign(folderOf(path)) || folder.empty()) {
+        return false;
+    }
+    struct stat status {};
+    if (host_.stat(folder.cString(), status) != 0) {
+        return errno == ENOENT || errno == ENOTDIR;
+    }
+    return !S_ISDIR(status.st_mode);
 }
 
 void PosixTextFile::noteKindOfDescriptor() {
     struct stat status {};
-    const bool device = ::fstat(descriptor_, &status) == 0 && isDevice(status.st_mode);
-    kind_ = device ? FileKind::device : FileKind::regularFile;
+    kind_ = host_.fstat(descriptor_, status) == 0 ? kindOf(status.st_mode) : FileKind::regularFile;
 }
 
 }  // namespace quill

@@ -8,13 +8,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/host_calls.h"
 #include "host/runtime_error.h"
 #include "ports/bounded_text.h"
 #include "ports/system_services.h"
 
 namespace quill {
-
-class PosixSystem;
 
 // A host path with the terminating 0 that system calls need. It refuses, and
 // never cuts, a path longer than hostPathCapacity or one holding a 0 byte, so
@@ -46,8 +45,7 @@ bool joinPath(HostPath& path, std::string_view folder, std::string_view name);
 std::string_view folderOf(std::string_view path);
 std::string_view nameOf(std::string_view path);
 
-// Which of our files a host call is made for. It is the segment of an error's
-// place in the report, and what a test double aims an injected fault at.
+// Which of our files failed: the segment of an error's place in the report.
 enum class HostFile : std::uint16_t { driveFile = 0x0001, printer = 0x0002 };
 
 // The offset of an error's place: the text-file operation that failed.
@@ -67,12 +65,11 @@ enum class FileOperation : std::uint16_t {
 // printer gets every write at once, appended to what it already holds.
 enum class WriteMode { replaceSafely, appendThrough };
 
-// A TextFile on a host file or device. Every operation records its outcome in
-// the PosixSystem, whose ioCheck then tests it; host calls go through the
-// PosixSystem's seam so that a test double can make them fail.
+// A TextFile on a host file or device. Every failure is recorded in the
+// IoStatus that ioCheck tests; every host call goes through the HostCalls.
 class PosixTextFile final : public TextFile {
   public:
-    PosixTextFile(PosixSystem& system, HostFile which, WriteMode mode);
+    PosixTextFile(HostCalls& host, IoStatus& status, HostFile which, WriteMode mode);
     ~PosixTextFile() override;
     PosixTextFile(const PosixTextFile&) = delete;
     PosixTextFile& operator=(const PosixTextFile&) = delete;
@@ -86,16 +83,13 @@ class PosixTextFile final : public TextFile {
     void endLine() override;
     void close() override;
 
-    // Opens the bound name for writing at its end, creating it only when asked.
-    // Records nothing: a failed opening is kept and every later write reports it
-    // as the error of that opening.
+    // Opens the bound name for writing at its end, creating it only when asked,
+    // and never waiting for a reader or a device. Records nothing: a failed
+    // opening is kept and every later write reports it as the error of that
+    // opening.
     void openForAppending(bool createIfMissing);
-
-    HostFile which() const { return which_; }
-    std::string_view boundName() const { return boundPath_.view(); }
-    // The file the latest rewrite of the bound name replaces: that name with its
-    // symbolic links followed. Empty before the first createForWriting.
-    std::string_view rewriteTarget() const { return target_.view(); }
+    // Whoever acts on a Ctrl-Break while a write waits for a busy device.
+    void setTerminal(TerminalHandover* terminal) { terminal_ = terminal; }
 
   private:
     enum class State { closed, reading, appending, replacing, overwriting, writeFailed };
@@ -103,11 +97,11 @@ class PosixTextFile final : public TextFile {
     // Reading
     int peekByte(FileOperation operation);
     bool refill(FileOperation operation);
+    bool skipPendingLines(FileOperation operation);
 
     // Writing
     void writeBytes(std::string_view bytes, FileOperation operation);
-    bool writeAll(std::string_view bytes);
-    void failWhileWriting(int hostErrno, FileOperation operation);
+    void failWhileWriting(int errorNumber, FileOperation operation);
     void recordNotWritable(FileOperation operation);
 
     // The safe rewrite
@@ -118,18 +112,20 @@ class PosixTextFile final : public TextFile {
     void finishReplacing();
     void finishOverwriting();
     void abandonRewrite();
+    void syncFolderOfTarget();
 
     void closeQuietly();
-    bool nameUsable() const;
-    void recordSuccess();
     void recordFailure(int errorNumber, FileOperation operation);
     void recordHostFailure(int hostErrno, FileOperation operation);
-    int openFailureNumber(int hostErrno, const char* path) const;
+    int openFailureNumber(int hostErrno, const char* path);
+    bool folderMissing(const char* path);
     void noteKindOfDescriptor();
 
-    PosixSystem& system_;
+    HostCalls& host_;
+    IoStatus& status_;
     HostFile which_;
     WriteMode mode_;
+    TerminalHandover* terminal_ = nullptr;
     State state_ = State::closed;
     int descriptor_ = -1;
     FileKind kind_ = FileKind::regularFile;
@@ -146,6 +142,9 @@ class PosixTextFile final : public TextFile {
     std::array<char, 128> buffer_{};
     std::size_t bufferStart_ = 0;
     std::size_t bufferEnd_ = 0;
+    // Line skips asked for and not yet made: a skip takes effect only when
+    // another read follows, so that a file closed after it is read no further.
+    std::size_t pendingSkips_ = 0;
 };
 
 }  // namespace quill

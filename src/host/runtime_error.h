@@ -17,6 +17,28 @@ struct IoOutcome {
     constexpr bool failed() const { return errorNumber != 0; }
 };
 
+// What ioCheck tests: the first failure since it last looked. It is kept until
+// then, so that an operation that works after one that failed (a line end
+// after a lost line) cannot hide the failure.
+class IoStatus {
+  public:
+    void recordFailure(IoOutcome failure) {
+        if (!pending_.failed()) {
+            pending_ = failure;
+        }
+    }
+    IoOutcome pending() const { return pending_; }
+    // The pending outcome, as ioCheck reads it: afterwards nothing is pending.
+    IoOutcome take() {
+        const IoOutcome taken = pending_;
+        pending_ = {};
+        return taken;
+    }
+
+  private:
+    IoOutcome pending_;
+};
+
 // "Runtime error 005 at 0002:0010." with CR LF: 33 characters.
 using RuntimeErrorReport = BoundedText<40>;
 
@@ -25,7 +47,8 @@ using RuntimeErrorReport = BoundedText<40>;
 RuntimeErrorReport formatRuntimeError(int number, std::uint16_t segment, std::uint16_t offset);
 
 // What the failing descriptor or path was: a no-space or I/O error means a
-// full disk on a regular file but a printer fault on a device.
+// full disk on a regular file but a printer fault on a device. Anything that
+// is not a regular file (a FIFO, a socket, a terminal) counts as a device.
 enum class FileKind { regularFile, device };
 
 // The run-time error number for a failed host call. folderMissing tells a

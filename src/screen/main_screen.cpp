@@ -9,12 +9,21 @@ constexpr int menuRow = 23;
 constexpr int titleRow = 24;
 constexpr int lastSideRow = 21;
 
-// Blanks that wipe a list row before its entry is written. They reach column
-// 77, the end of the longest entry, so no cell of an earlier bar keeps its
-// green when a shorter entry takes its place.
+// The most of an entry a list row shows: columns 8 to 79, inside the frame.
+// The built-in entries (68 or 70 characters) always fit; a longer line of a
+// catalogue file is cut there rather than wrapped over the frame.
+constexpr std::size_t shownWidth = lastListColumn - listColumn + 1;
+
+// Blanks that wipe a list row before its entry is written. They reach the
+// frame, so no cell of an earlier bar keeps its green when a shorter entry,
+// or none, takes its place.
 constexpr std::string_view listRowBlanks =
-    "                                                                      ";
-static_assert(listRowBlanks.size() == 70);
+    "                                                                        ";
+static_assert(listRowBlanks.size() == shownWidth);
+
+std::string_view shownText(const CatalogueEntry& entry) {
+    return entry.view().substr(0, shownWidth);
+}
 
 }  // namespace
 
@@ -24,6 +33,16 @@ void MainScreen::resetWindow() {
 
 void MainScreen::placeOnWindowRow(int windowRow, int column) {
     console_.placeCursor(column, windowRow + firstListRow - 1);
+}
+
+void MainScreen::writeEntry(int position) {
+    if (position <= lastPosition()) {
+        console_.writeText(shownText(catalogue_.entry(position)));
+    }
+}
+
+void MainScreen::placeCursorOnBar() {
+    placeOnWindowRow(listWindow.row, listColumn);
 }
 
 void MainScreen::drawMainScreen() {
@@ -45,7 +64,7 @@ void MainScreen::drawMainScreen() {
     console_.writeLine(bottomBorder);
     for (int r = 1; r <= windowRows; ++r) {
         placeOnWindowRow(r, listColumn);
-        console_.writeText(catalogue_.entry(listWindow.top + r - 1));
+        writeEntry(listWindow.top + r - 1);
     }
 }
 
@@ -55,21 +74,21 @@ void MainScreen::drawList() {
         placeOnWindowRow(r, listColumn);
         console_.writeText(listRowBlanks);
         placeOnWindowRow(r, listColumn);
-        console_.writeText(catalogue_.entry(listWindow.top + r - 1));
+        writeEntry(listWindow.top + r - 1);
     }
 }
 
 void MainScreen::drawHighlight() {
     console_.setTextBackground(screenColour::green);
     placeOnWindowRow(listWindow.row, listColumn);
-    console_.writeLine(catalogue_.entry(listWindow.current));
+    console_.writeLine(shownText(catalogue_.entry(listWindow.current)));
     console_.setTextBackground(screenColour::blue);
 }
 
 void MainScreen::clearHighlight() {
     console_.setTextBackground(screenColour::blue);
     placeOnWindowRow(listWindow.row, listColumn);
-    console_.writeLine(catalogue_.entry(listWindow.current));
+    console_.writeLine(shownText(catalogue_.entry(listWindow.current)));
 }
 
 }  // namespace quill

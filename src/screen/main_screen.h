@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "catalogue/catalogue.h"
 #include "ports/console.h"
@@ -9,7 +10,9 @@
 namespace quill {
 
 // The framed main screen with its 20-row list window and the highlight bar,
-// and the moves of the bar through the catalogue.
+// the moves of the bar through the catalogue, and the find line on row 25.
+// The window works on the catalogue's entryCount: with fewer than 20 entries
+// it shows those there are above blank rows, and the bar never passes the last.
 class MainScreen {
   public:
     MainScreen(Console& console, const Catalogue& catalogue)
@@ -29,6 +32,28 @@ class MainScreen {
     void moveUp();
     void pageDown();
     void pageUp();
+    // The first entry at the window's top; the last with the window where
+    // repeated PgDn leaves it. Both repaint the list, as a page key does.
+    void moveHome();
+    void moveEnd();
+    // Puts the bar on a position, moving the window as little as it can: a
+    // position already in the window moves only the bar; any other goes to the
+    // window's first row, or near the end the window stops at the last entries.
+    void showPosition(int position);
+    // Puts the window and the bar back as they were.
+    void returnToWindow(const ListWindow& window);
+
+    // The console's cursor to the bar's first column, where a screen reader
+    // that follows the cursor finds the entry under the bar.
+    void placeCursorOnBar();
+    // Row 25: "Find: ", the text, a note when nothing matches; the cursor
+    // after the text. Column 80 is never written, so nothing scrolls.
+    void drawFindLine(std::string_view text, bool found);
+    void clearFindLine();
+
+    // The last position of the catalogue, and the top of the last window.
+    std::int16_t lastPosition() const { return catalogue_.entryCount(); }
+    std::int16_t lastTop() const;
 
     // Start values, set once at start-up before the first paint.
     void resetWindow();
@@ -39,6 +64,8 @@ class MainScreen {
   private:
     void settleWindow();
     void placeOnWindowRow(int windowRow, int column);
+    // Writes the entry at a position, or nothing past the last one.
+    void writeEntry(int position);
 
     Console& console_;
     const Catalogue& catalogue_;

@@ -17,7 +17,26 @@ constexpr int terminalFd = STDOUT_FILENO;
 constexpr int ctrlBreakExitCode = 255;
 // How a shell reports a program ended by a hang-up.
 constexpr int hangUpExitCode = 129;
-constexpr std::uint8_t ctrlZ = 26;
+// Ctrl-L, the key full-screen programs repaint on.
+constexpr std::uint8_t repaintKey = 12;
+// Ctrl-Z, which suspends the program as the terminal's signal key would.
+constexpr std::uint8_t suspendKey = 26;
+
+// Mouse reports, opted into with QUILLBARROW_MOUSE=1: presses, releases and
+// the wheel (1000) in the SGR form (1006), which has no limit on the column.
+constexpr std::string_view mouseReportsOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view mouseReportsOff = "\x1b[?1006l\x1b[?1000l";
+
+// Only the exact value 1: mouse reporting takes text selection away from the
+// terminal, so an unclear value leaves it off.
+bool mouseRequested() {
+    const char* value = std::getenv("QUILLBARROW_MOUSE");
+    return value != nullptr && std::string_view{value} == "1";
+}
+
+std::uint64_t nowMs() {
+    return static_cast<std::uint64_t>(Terminal::nowMs());
+}
 
 // Modes a program run meanwhile may have left set, each of which spoils what
 // is written after it: insert mode off, autowrap on, both character sets
@@ -49,14 +68,28 @@ TerminalConsole::TerminalConsole(Terminal& terminal, TerminalCapabilities capabi
 }
 
 void TerminalConsole::start() {
+    mouseWanted_ = mouseRequested();
+    decoder_.acceptMouse(mouseWanted_);
     // The bytes that give the terminal back are prepared now, so that a
     // signal handler only has to write them.
-    const std::string restoreBytes =
-        characterResets(output_.capabilities()) + std::string(output_.leave());
-    terminal_.setRestoreSequence(restoreBytes);
+    terminal_.setRestoreSequence(restoreSequence());
     terminal_.open();
     terminal_.write(output_.enter(cursorVisible()));
+    setMouseReporting(true);
     started_ = true;
+}
+
+std::string TerminalConsole::restoreSequence() {
+    std::string bytes{mouseWanted_ ? mouseReportsOff : std::string_view{}};
+    bytes += characterResets(output_.capabilities());
+    bytes += output_.leave();
+    return bytes;
+}
+
+void TerminalConsole::setMouseReporting(bool on) {
+    if (mouseWanted_) {
+        terminal_.write(on ? mouseReportsOn : mouseReportsOff);
+    }
 }
 
 void TerminalConsole::present() {
@@ -69,6 +102,14 @@ void TerminalConsole::present() {
     int rows = TextScreen::rows;
     terminal_.size(columns, rows);
     terminal_.write(output_.frame(screen_, cursorVisible(), columns, rows));
+    pacer_.presented();
+}
+
+void TerminalConsole::presentWhenDue() {
+    const bool inputWaiting = nextCodeReady() || terminal_.inputWaiting();
+    if (pacer_.shouldPresent(inputWaiting, nowMs())) {
+        present();
+    }
 }
 
 void TerminalConsole::beforeConsoleUse() {
@@ -88,26 +129,7 @@ void TerminalConsole::resumeIfContinued() {
     Terminal::markScreenTaken();
     terminal_.write(modeResets_);
     terminal_.write(output_.enter(cursorVisible()));
-}
-
-bool TerminalConsole::codeWaiting() {
-    while (!nextCodeWaiting_ && decoder_.hasCode()) {
-        const std::uint8_t code = decoder_.takeCode();
-        const bool scanCode = afterExtendedPrefix_;
-        afterExtendedPrefix_ = !scanCode && code == 0;
-        if (!scanCode && code == ctrlZ) {
-            Terminal::stopAsJob();
-            continue;
-        }
-        nextCode_ = code;
-        nextCodeWaiting_ = true;
-    }
-    return nextCodeWaiting_;
-}
-
-std::uint8_t TerminalConsole::takeWaitingCode() {
-    nextCodeWaiting_ = false;
-    return nextCode_;
+    setMouseReporting(true);
 }
 
 bool TerminalConsole::pullInput() {
@@ -129,38 +151,79 @@ bool TerminalConsole::pullInput() {
 
 std::uint8_t TerminalConsole::readKey() {
     beforeConsoleUse();
-    while (!codeWaiting()) {
-        present();
-        int timeout = -1;
-        if (decoder_.waitingForMore()) {
-            const auto now = static_cast<std::uint64_t>(Terminal::nowMs());
-            const std::uint64_t deadline = decoder_.deadlineMs();
-            timeout = deadline > now ? static_cast<int>(deadline - now) : 0;
+    for (;;) {
+        presentWhenDue();
+        if (nextCodeReady()) {
+            return takeNextCode();
         }
-        const bool ready = terminal_.waitForInput(timeout);
-        beforeConsoleUse();
-        if (ready) {
-            if (!pullInput()) {
-                terminalGone();
-            }
-        } else if (decoder_.waitingForMore()) {
-            decoder_.timeout(static_cast<std::uint64_t>(Terminal::nowMs()));
-        }
+        awaitInput();
     }
-    return takeWaitingCode();
+}
+
+void TerminalConsole::awaitInput() {
+    int timeout = -1;
+    if (decoder_.waitingForMore()) {
+        const std::uint64_t now = nowMs();
+        const std::uint64_t deadline = decoder_.deadlineMs();
+        timeout = deadline > now ? static_cast<int>(deadline - now) : 0;
+    }
+    const bool ready = terminal_.waitForInput(timeout);
+    beforeConsoleUse();
+    if (ready) {
+        if (!pullInput()) {
+            terminalGone();
+        }
+    } else if (decoder_.waitingForMore()) {
+        decoder_.timeout(nowMs());
+    }
+}
+
+bool TerminalConsole::nextCodeReady() {
+    while (!ahead_.ready && decoder_.hasCode()) {
+        const std::uint8_t code = decoder_.takeCode();
+        // A scan code of 12 after the prefix is an extended key, not Ctrl-L.
+        const bool isScanCode = afterPrefix_;
+        afterPrefix_ = !isScanCode && code == 0;
+        if (!isScanCode && code == repaintKey) {
+            requestFullRepaint();
+            continue;
+        }
+        if (!isScanCode && code == suspendKey) {
+            Terminal::stopAsJob();
+            continue;
+        }
+        ahead_.ready = true;
+        ahead_.code = code;
+        ahead_.mouse = isScanCode && code == mouseScanCode;
+        ahead_.action = ahead_.mouse ? decoder_.takeMouseAction() : MouseAction{};
+    }
+    return ahead_.ready;
+}
+
+std::uint8_t TerminalConsole::takeNextCode() {
+    ahead_.ready = false;
+    if (ahead_.mouse) {
+        mouseAction_ = ahead_.action;
+    }
+    return ahead_.code;
+}
+
+void TerminalConsole::requestFullRepaint() {
+    output_.invalidate();
 }
 
 bool TerminalConsole::keyPressed() {
-    if (!codeWaiting() && !pullInput()) {
+    if (!nextCodeReady() && !pullInput()) {
         terminalGone();
     }
-    return codeWaiting() || decoder_.waitingForMore();
+    return nextCodeReady() || decoder_.waitingForMore();
 }
 
 void TerminalConsole::waitForKeystroke() {
     // The keystroke is only waited for, never read: it stays in the
-    // terminal's input for whatever reads it next.
-    while (!codeWaiting()) {
+    // terminal's input for whatever reads it next. So a Ctrl-L ends the wait
+    // as any key does: a byte cannot be looked at without taking it.
+    while (!nextCodeReady()) {
         present();
         if (terminal_.waitForInput(-1) || Terminal::interruptPending()) {
             return;
@@ -173,11 +236,13 @@ void TerminalConsole::releaseTerminal() {
     // The program that takes over writes in the colours the menu writes in.
     terminal_.write(output_.writingColours(screen_));
     terminal_.write(output_.capabilities().keypadOff);
+    setMouseReporting(false);
 }
 
 void TerminalConsole::reclaimTerminal() {
     terminal_.write(modeResets_);
     terminal_.write(output_.capabilities().keypadOn);
+    setMouseReporting(true);
     output_.invalidate();
 }
 
@@ -232,7 +297,7 @@ void TerminalConsole::restoreTerminalKeepingScreen() {
 void TerminalConsole::ctrlBreak() {
     Terminal::takeInterrupt();
     decoder_.clear();
-    nextCodeWaiting_ = false;
+    ahead_ = {};
     while (terminal_.readAvailable(input_.data(), input_.size()) > 0) {
     }
     // The caret and C go to the screen the user is given back.

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "console/frame_pacer.h"
 #include "console/key_decoder.h"
 #include "console/screen_console.h"
 #include "console/terminal_output.h"
@@ -13,8 +15,11 @@
 namespace quill {
 
 // The console on the real terminal: the cell model is shown by the presenter
-// whenever the program waits for a key, and keys come through the decoder.
-// It also hands the terminal to child programs and gives it back at the end.
+// whenever the program waits for a key (while keys are typed ahead, only as
+// often as the pacer says), and keys come through the decoder. Ctrl-L repaints
+// the whole screen and never reaches the menu. It also hands the terminal to
+// child programs and gives it back at the end. With QUILLBARROW_MOUSE=1 it
+// asks the terminal for mouse reports.
 class TerminalConsole : public ScreenConsole, public TerminalHandover {
   public:
     TerminalConsole(Terminal& terminal, TerminalCapabilities capabilities, CharacterMode mode);
@@ -25,6 +30,7 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     std::uint8_t readKey() override;
     bool keyPressed() override;
     void waitForKeystroke() override;
+    MouseAction lastMouseAction() override { return mouseAction_; }
 
     void releaseTerminal() override;
     void reclaimTerminal() override;
@@ -43,28 +49,54 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     void beforeConsoleUse() override;
 
   private:
+    // The next code for the menu, taken from the decoder ahead of the read so
+    // that keyPressed and readKey see past a Ctrl-L or a Ctrl-Z.
+    struct AheadCode {
+        bool ready = false;
+        std::uint8_t code = 0;
+        bool mouse = false;  // mouseScanCode after a 0, with its action
+        MouseAction action;
+    };
+
     // Reads what has arrived into the decoder; false when the terminal has gone.
     bool pullInput();
-    // Whether a code waits for readKey. A typed Ctrl-Z on its way is acted on
-    // here, never passed on: it suspends the program where the shell has job
-    // control and does nothing otherwise.
-    bool codeWaiting();
-    std::uint8_t takeWaitingCode();
+    // One wait for input (bounded while the decoder holds the start of a
+    // sequence), then reads it.
+    void awaitInput();
+    // Takes codes from the decoder until one for the menu waits, acting on
+    // the Ctrl-Ls and Ctrl-Zs before it; true when one waits. A Ctrl-Z
+    // suspends the program where the shell has job control and does nothing
+    // otherwise.
+    bool nextCodeReady();
+    std::uint8_t takeNextCode();
+    // A frame unless keys wait to be handled, and then as the pacer says.
+    void presentWhenDue();
+    // Ctrl-L: the next frame repaints everything from the model.
+    void requestFullRepaint();
+
+    // The terminal's mouse reports, only where the user asked for them.
+    void setMouseReporting(bool on);
+    // The bytes that give the terminal back, mouse reports off included.
+    std::string restoreSequence();
     // After a stop: raw mode, the screen taken again and repainted whole.
     void resumeIfContinued();
+
     [[noreturn]] void ctrlBreak();
     [[noreturn]] void terminalGone();
 
     Terminal& terminal_;
     TerminalOutput output_;
     KeyDecoder decoder_;
+    FramePacer pacer_;
     std::array<char, 256> input_{};
     // The modes the screen relies on, put back before it is repainted whole.
     std::string modeResets_;
-    std::uint8_t nextCode_ = 0;
-    bool nextCodeWaiting_ = false;
-    bool afterExtendedPrefix_ = false;  // the next code is a scan code
     bool started_ = false;
+
+    AheadCode ahead_;
+    bool afterPrefix_ = false;  // the last code taken from the decoder was a 0 prefix
+    MouseAction mouseAction_;
+    bool mouseWanted_ = false;
 };
 
 }  // namespace quill

@@ -48,24 +48,51 @@ bool namesLinuxConsole() {
     return term != nullptr && std::string_view(term).starts_with("linux");
 }
 
+// Terminfo strings may carry padding ("$<2>", "$<5*/>"): delays for old
+// hardware terminals that tputs turns into waiting. Sent as they stand they
+// would show as text (vt100's sgr0 left "$<2>" under the farewell); today's
+// terminals need no delay, so the padding is dropped.
+std::string withoutPadding(std::string text) {
+    constexpr std::string_view paddingCharacters = "0123456789.*/";
+    std::size_t at = text.find("$<");
+    while (at != std::string::npos) {
+        const std::size_t end = text.find('>', at);
+        if (end == std::string::npos) {
+            break;
+        }
+        const std::string_view inside = std::string_view(text).substr(at + 2, end - at - 2);
+        if (!inside.empty() && inside.find_first_not_of(paddingCharacters) == std::string::npos) {
+            text.erase(at, end - at + 1);
+        } else {
+            at += 2;
+        }
+        at = text.find("$<", at);
+    }
+    return text;
+}
+
 void readEntry(TerminalCapabilities& caps) {
     caps.backColourErase = flagCapability("bce");
     caps.autoMargins = flagCapability("am");
     caps.deferredWrap = flagCapability("xenl");
-    const int colours = tigetnum("colors");
-    caps.colours = colours > 0 ? colours : 0;
+    // The menu's screen needs the eight base colours; with fewer it draws
+    // without. tigetnum gives a negative number for an entry without colours.
+    constexpr int minimumColours = 8;
+    caps.monochrome = caps.monochrome || tigetnum("colors") < minimumColours;
     caps.scrollRegion = hasStringCapability("csr");
     caps.eraseCharacters = hasStringCapability("ech");
-    caps.repeatCharacter = hasStringCapability("rep");
-    caps.enterAlternateScreen = stringCapability("smcup", caps.enterAlternateScreen);
-    caps.exitAlternateScreen = stringCapability("rmcup", caps.exitAlternateScreen);
-    caps.cursorInvisible = stringCapability("civis", caps.cursorInvisible);
-    caps.cursorNormal = stringCapability("cnorm", caps.cursorNormal);
-    caps.keypadOn = stringCapability("smkx", caps.keypadOn);
-    caps.keypadOff = stringCapability("rmkx", caps.keypadOff);
-    caps.resetAttributes = stringCapability("sgr0", caps.resetAttributes);
-    caps.enterLineDrawing = stringCapability("smacs", "");
-    caps.exitLineDrawing = stringCapability("rmacs", "");
+    auto modeString = [](const char* name, std::string_view fallback) {
+        return withoutPadding(stringCapability(name, fallback));
+    };
+    caps.enterAlternateScreen = modeString("smcup", caps.enterAlternateScreen);
+    caps.exitAlternateScreen = modeString("rmcup", caps.exitAlternateScreen);
+    caps.cursorInvisible = modeString("civis", caps.cursorInvisible);
+    caps.cursorNormal = modeString("cnorm", caps.cursorNormal);
+    caps.keypadOn = modeString("smkx", caps.keypadOn);
+    caps.keypadOff = modeString("rmkx", caps.keypadOff);
+    caps.resetAttributes = modeString("sgr0", caps.resetAttributes);
+    caps.enterLineDrawing = modeString("smacs", "");
+    caps.exitLineDrawing = modeString("rmacs", "");
     caps.lineDrawingPairs = stringCapability("acsc", "");
 }
 
@@ -119,23 +146,6 @@ bool withEntry(const char* terminalName, int terminalFd, Use use) {
     return true;
 }
 
-// A capability's text without its padding ($<5>, $<2*/>), which only tputs
-// would act on.
-std::string withoutPadding(std::string_view text) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
-            const std::size_t close = text.find('>', i);
-            if (close != std::string_view::npos) {
-                i = close;
-                continue;
-            }
-        }
-        plain += text[i];
-    }
-    return plain;
-}
-
 }  // namespace
 
 bool keepTerminfoEntry(int fd) {
@@ -146,6 +156,9 @@ bool keepTerminfoEntry(int fd) {
 TerminalCapabilities loadTerminalCapabilities(int fd) {
     TerminalCapabilities caps;
     caps.linuxConsole = namesLinuxConsole();
+    // Any value but the empty one asks for no colour (no-color.org).
+    const char* noColour = std::getenv("NO_COLOR");
+    caps.monochrome = noColour != nullptr && noColour[0] != '\0';
     if (cur_term != nullptr) {  // the entry kept for the run
         readEntry(caps);
         return caps;
@@ -174,7 +187,8 @@ bool terminalAddressesCursor() {
 }
 
 std::string lineDrawingSetDesignation() {
-    return cur_term == nullptr ? std::string() : withoutPadding(stringCapability("enacs"));
+    return cur_term == nullptr ? std::string()
+                               : withoutPadding(std::string(stringCapability("enacs")));
 }
 
 }  // namespace quill

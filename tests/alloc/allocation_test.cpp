@@ -17,8 +17,9 @@ namespace quill {
 namespace {
 
 // One scripted pass in phases: moves of every kind, both orders, launches,
-// the transfer program with no argument, a printout, and the drive dialog
-// (which ends a phase, since it drops the keys typed ahead of it).
+// the transfer program with no argument, a printout, Home and End, find
+// sessions, and the drive dialog (which ends a phase, since it drops the keys
+// typed ahead of it).
 std::vector<std::string> sessionPhases() {
     const std::string extended(1, '\0');
     std::string moves;
@@ -31,7 +32,24 @@ std::vector<std::string> sessionPhases() {
     moves += std::string(40, 'Q') + "\r";                       // past the end, launch
     moves += "<" + std::string(">") + std::string(40, 'I');     // F2, sort, past the start
     moves += extended + ";";                                    // print
-    return {moves, extended + "=k\r", "=e\r"};
+    std::string jumps = extended + "O" + extended + "G" + extended + "O" + "GO";  // End Home End
+    std::string finds = "/mario" + extended + "P" + extended + "P" + extended + "H" + "\r";
+    finds += "/\r/\r";  // the previous find again
+    finds += "/sf8282\r/xyzzy\b\b\b\x1b/" + std::string(70, 'w') + "\r";
+    finds += "/zel" + extended + ";" + extended + "Q\x1b";  // F1 and PgDn ignored
+    return {moves, jumps, finds, extended + "=k\r", "=e\r"};
+}
+
+// The wheel, clicks on entries and elsewhere, and a double click.
+void queueMouseActions(FakeConsole& console) {
+    using Kind = MouseAction::Kind;
+    console.mouse({Kind::wheelDown, 40, 10, 100});
+    console.mouse({Kind::wheelUp, 40, 10, 200});
+    console.mouse({Kind::press, 30, 8, 1000});
+    console.mouse({Kind::press, 1, 8, 1100});
+    console.mouse({Kind::press, 30, 25, 1200});
+    console.mouse({Kind::press, 30, 9, 2000});
+    console.mouse({Kind::press, 30, 9, 2100});
 }
 
 void runUntilKeysRunOut(Menu& menu) {
@@ -58,12 +76,14 @@ TEST(Allocation, NoHeapAllocationAfterStartUp) {
             console.type(phase);
             runUntilKeysRunOut(menu);
         }
+        queueMouseActions(console);
+        runUntilKeysRunOut(menu);
     }
     const long during = allocationCount() - before;
 
     EXPECT_GT(before, 0) << "the counter sees the allocations of the set-up";
     EXPECT_EQ(during, 0) << "heap allocations during the session";
-    EXPECT_EQ(system.runs().size(), 3u * rounds);
+    EXPECT_EQ(system.runs().size(), 4u * rounds);
     EXPECT_EQ(menu.driveSetting, 'E');
     EXPECT_EQ(system.readFile("printer.txt").size(),
               rounds * (421u * 68 + 125u * 70 + 546u * 2 + 130u * 3));

@@ -73,15 +73,51 @@ def required_binary(variable):
 
 
 # ---------------------------------------------------------------------------
-# The catalogue as the menu must show it, read from the table in the sources.
+# The built-in catalogue as the menu must show it: the program's own printout
+# in catalogue order (F4, then F1), checked against what is known of it. It is
+# made once for each build of the program and kept beside it.
 
-
-_ROW_PATTERN = re.compile(r'\{"((?:[^"\\]|\\.)*)", \'(.)\', "([A-Z]{3})", "(SF[0-9.]+)"\}')
+KNOWN_LINES = {
+    1: "SUPER MARIO WORLD                      *  JAP               SF4001    ",
+    111: "SUPER ZENKOKUBAN                       *  JAP               SF4111  ",
+    546: "JURASSIC PARK                             USA               SF1615.1  ",
+}
 _catalogue_cache = None
 
 
-def _unescape(title):
-    return re.sub(r"\\x([0-9A-Fa-f]{2})", lambda m: chr(int(m.group(1), 16)), title)
+def _print_catalogue_order():
+    """The printer's bytes after F4 and F1 in a fresh menu."""
+    session = Session()
+    try:
+        session.start()
+        session.wait_text("F1: PRINT LIST")
+        session.send(">", ";")
+        session.wait_until(
+            lambda: session.printer_bytes().count(b"\r\n") >= 676, "the catalogue's printout"
+        )
+        session.send("?")
+        session.wait_exit()
+        return session.printer_bytes()
+    finally:
+        session.close()
+
+
+def _catalogue_printout():
+    program = required_binary("QUILLBARROW_BIN")
+    status = os.stat(program)
+    key = f"{status.st_mtime_ns} {status.st_size}\n".encode()
+    cache = program + ".catalogue-printout"
+    with contextlib.suppress(FileNotFoundError), open(cache, "rb") as f:
+        kept = f.read()
+        if kept.startswith(key):
+            return kept[len(key) :]
+    printed = _print_catalogue_order()
+    # Tests running side by side may each make it: the last rename wins.
+    temporary = f"{cache}.{os.getpid()}"
+    with open(temporary, "wb") as f:
+        f.write(key + printed)
+    os.replace(temporary, cache)
+    return printed
 
 
 def catalogue_order():
@@ -89,20 +125,16 @@ def catalogue_order():
     as text with code page 437 characters already turned into their glyphs."""
     global _catalogue_cache
     if _catalogue_cache is None:
-        path = os.path.join(SOURCE_DIR, "src", "catalogue", "built_in_catalogue.cpp")
-        with open(path, encoding="utf-8") as source:
-            rows = _ROW_PATTERN.findall(source.read())
-        if len(rows) != 546:
-            raise AssertionError(f"expected 546 catalogue rows in {path}, found {len(rows)}")
-        entries = []
-        for position, (title, mark, region, image) in enumerate(rows, start=1):
-            line = _unescape(title).ljust(39) + mark + "  " + region + " " * 15 + image
-            if position <= 110:
-                line += "  "
-            entries.append(line + "  ")
-        _catalogue_cache = [
-            bytes(ord(c) for c in entry).decode("cp437") for entry in entries
+        printed = _catalogue_printout()
+        entries = [
+            line.decode("cp437") for line in printed.split(b"\r\n")[:-1] if line != b" "
         ]
+        if len(entries) != 546 or printout(entries) != printed:
+            raise AssertionError("the printout in catalogue order is not 546 entries in pages")
+        for position, line in KNOWN_LINES.items():
+            if entries[position - 1] != line:
+                raise AssertionError(f"position {position} is {entries[position - 1]!r}")
+        _catalogue_cache = entries
     return list(_catalogue_cache)
 
 
@@ -428,6 +460,7 @@ class Session:
     at all. vgs / drive: whether VGS.EXE and CDDRIVE.CDI are laid out (drive
     holds the file's bytes). printer: the QUILLBARROW_LPT1 value (default a
     file in the demo folder). unprivileged: run the program as an ordinary user.
+    environment: more variables for the program.
     """
 
     def __init__(
@@ -438,6 +471,7 @@ class Session:
         drive=b"E\r\n",
         printer=None,
         unprivileged=False,
+        environment=None,
     ):
         self.term = term
         program = required_binary("QUILLBARROW_BIN")
@@ -468,6 +502,7 @@ class Session:
             program = program_copy
         self.menu = TmuxServer(os.path.join(self.base, "menu.sock"))
         self.viewer = TmuxServer(os.path.join(self.base, "viewer.sock"))
+        self.environment = environment or {}
         self._write_script(program, prefix, locale)
         self._started = False
 
@@ -486,6 +521,7 @@ class Session:
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
+        env.update(self.environment)
         return env
 
     def _write_script(self, program, prefix, locale):

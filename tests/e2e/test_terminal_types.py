@@ -16,12 +16,16 @@ from harness import (
     alphabetical_order,
     printout,
 )
+from test_monochrome import wait_monochrome_screen
 
 TERMS = ["xterm-256color", "tmux-256color", "screen", "xterm", "linux", "vt220"]
 LOCALES = [("UTF-8 locale", "C.UTF-8"), ("no locale", None)]
 
 # Where a bright colour may come as bold on a base colour.
 BOLD_IS_BRIGHT = {"linux"}
+
+# Entries without colours: the menu draws in monochrome there.
+MONOCHROME = {"vt220"}
 
 
 def name(label):
@@ -79,6 +83,11 @@ LIST_LENGTH = len(printout(alphabetical_order()))
 class TerminalTypeChecks:
     term = None
     index = 0
+
+    def assert_main_screen(self, session, model, bold_is_bright=False):
+        if self.term in MONOCHROME:
+            return wait_monochrome_screen(session, model)
+        return super().assert_main_screen(session, model, bold_is_bright)
 
     def send(self, session, form):
         kind, value = form

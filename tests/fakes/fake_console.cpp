@@ -19,12 +19,24 @@ void FakeConsole::typeExtended(std::uint8_t scanCode) {
     typeCode(scanCode);
 }
 
+void FakeConsole::mouse(const MouseAction& action) {
+    if (tail_ - head_ + 2 <= queueCapacity && mouseTail_ - mouseHead_ < mouseCapacity) {
+        mouseActions_[mouseTail_++ % mouseCapacity] = action;
+        typeCode(0);
+        keys_[tail_++ % queueCapacity] = mouseMark;
+    }
+}
+
 std::uint8_t FakeConsole::readKey() {
     beforeConsoleUse();
     if (head_ == tail_) {
         throw KeysExhausted{};
     }
-    return keys_[head_++ % queueCapacity];
+    const std::uint16_t code = keys_[head_++ % queueCapacity];
+    if (code == mouseMark) {
+        lastMouseAction_ = mouseActions_[mouseHead_++ % mouseCapacity];
+    }
+    return static_cast<std::uint8_t>(code);
 }
 
 void FakeConsole::waitForKeystroke() {
@@ -39,7 +51,7 @@ void FakeConsole::markWritten(std::size_t length) {
     int column = screen_.cursorColumn();
     int row = screen_.cursorRow();
     for (std::size_t i = 0; i < length; ++i) {
-        rowsWritten_[row - 1] = true;
+        cellsWritten_[row - 1][column - 1] = true;
         if (++column > TextScreen::columns) {
             column = 1;
             row = row < TextScreen::rows ? row + 1 : row;
@@ -57,10 +69,19 @@ void FakeConsole::writeLine(std::string_view text) {
     ScreenConsole::writeLine(text);
 }
 
+bool FakeConsole::rowWritten(int row) const {
+    for (bool written : cellsWritten_[row - 1]) {
+        if (written) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int FakeConsole::rowsWrittenCount() const {
     int count = 0;
-    for (bool written : rowsWritten_) {
-        count += written ? 1 : 0;
+    for (int row = 1; row <= TextScreen::rows; ++row) {
+        count += rowWritten(row) ? 1 : 0;
     }
     return count;
 }

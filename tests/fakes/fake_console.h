@@ -20,10 +20,14 @@ class FakeConsole : public ScreenConsole {
     void type(std::string_view codes);
     void typeCode(std::uint8_t code);
     void typeExtended(std::uint8_t scanCode);
+    // Queues a mouse action: 0 and mouseScanCode, after which lastMouseAction
+    // gives the action.
+    void mouse(const MouseAction& action);
 
     std::uint8_t readKey() override;
     bool keyPressed() override { return head_ != tail_; }
     void waitForKeystroke() override;
+    MouseAction lastMouseAction() override { return lastMouseAction_; }
 
     void writeText(std::string_view text) override;
     void writeLine(std::string_view text) override;
@@ -33,10 +37,11 @@ class FakeConsole : public ScreenConsole {
     // The screen as it was when the program last waited for a keystroke.
     const TextScreen& screenAtWait() const { return screenAtWait_; }
 
-    // Rows (1-25) that received at least one character since the last reset.
-    bool rowWritten(int row) const { return rowsWritten_[row - 1]; }
+    // Rows (1-25) and cells that received a character since the last reset.
+    bool rowWritten(int row) const;
+    bool cellWritten(int column, int row) const { return cellsWritten_[row - 1][column - 1]; }
     int rowsWrittenCount() const;
-    void resetWrittenRows() { rowsWritten_.fill(false); }
+    void resetWrittenRows() { cellsWritten_ = {}; }
 
     // The text of columns first..last of a row.
     std::string_view text(int row, int first = 1, int last = TextScreen::columns) const;
@@ -45,12 +50,19 @@ class FakeConsole : public ScreenConsole {
     void markWritten(std::size_t length);
 
     static constexpr std::size_t queueCapacity = 1 << 16;
-    std::array<std::uint8_t, queueCapacity> keys_{};
+    // A queued code above 0xFF stands for the mouseScanCode of a mouse action.
+    static constexpr std::uint16_t mouseMark = 0x100 | mouseScanCode;
+    std::array<std::uint16_t, queueCapacity> keys_{};
     std::size_t head_ = 0;
     std::size_t tail_ = 0;
+    static constexpr std::size_t mouseCapacity = 1 << 10;
+    std::array<MouseAction, mouseCapacity> mouseActions_{};
+    std::size_t mouseHead_ = 0;
+    std::size_t mouseTail_ = 0;
+    MouseAction lastMouseAction_;
     int waits_ = 0;
     TextScreen screenAtWait_;
-    std::array<bool, TextScreen::rows> rowsWritten_{};
+    std::array<std::array<bool, TextScreen::columns>, TextScreen::rows> cellsWritten_{};
 };
 
 }  // namespace quill

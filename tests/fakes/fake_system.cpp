@@ -17,6 +17,8 @@ namespace quill {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::string_view printerVariable = "QUILLBARROW_LPT1";
 
 std::system_error hostError(const std::string& what) {
@@ -35,7 +37,6 @@ std::string makeTemporaryFolder() {
 
 // Tests may leave folders without write permission; removal needs it back.
 void removeTree(const std::string& root) {
-    namespace fs = std::filesystem;
     std::error_code ignored;
     fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
     for (auto it = fs::recursive_directory_iterator(root, ignored);
@@ -51,9 +52,37 @@ std::size_t indexOf(HostCall call) {
     return static_cast<std::size_t>(call);
 }
 
+fs::path resolved(const fs::path& path) {
+    std::error_code ignored;
+    const fs::path canonical = fs::weakly_canonical(fs::absolute(path, ignored), ignored);
+    return canonical.empty() ? path.lexically_normal() : canonical;
+}
+
+// The file itself (under any name linking to it), or a new file beside it
+// whose name holds its name: the temporary of its rewrite.
+bool concerns(const fs::path& callPath, const std::string& wanted) {
+    const fs::path call = resolved(callPath);
+    const fs::path file(wanted);
+    return call == file ||
+           (call.parent_path() == file.parent_path() &&
+            call.filename().string().find(file.filename().string()) != std::string::npos);
+}
+
+// The name a descriptor was opened by, as the host shows it now.
+fs::path pathOfDescriptor(int descriptor) {
+    std::error_code ignored;
+    std::string shown =
+        fs::read_symlink("/proc/self/fd/" + std::to_string(descriptor), ignored).string();
+    constexpr std::string_view deleted = " (deleted)";
+    if (shown.size() > deleted.size() && shown.ends_with(deleted)) {
+        shown.resize(shown.size() - deleted.size());
+    }
+    return shown;
+}
+
 }  // namespace
 
-FakeSystem::FakeSystem() {
+FakeSystem::FakeSystem() : PosixSystem(fakeHostCalls) {
     runs_.reserve(reservedRuns);
     const std::string created = makeTemporaryFolder();
     previousFolder_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -138,99 +167,142 @@ void FakeSystem::restoreTerminalIfAny() {
     }
 }
 
-// --- Faults --------------------------------------------------------------------
+// --- Faults and the clock --------------------------------------------------------
 
 void FakeSystem::failNext(HostCall call, int hostErrno, std::string_view name) {
-    arm(call, hostErrno, name, false);
+    fakeHostCalls.arm(call, hostErrno, name.empty() ? std::string() : path(name), false);
 }
 
 void FakeSystem::failEvery(HostCall call, int hostErrno, std::string_view name) {
-    arm(call, hostErrno, name, true);
+    fakeHostCalls.arm(call, hostErrno, name.empty() ? std::string() : path(name), true);
 }
 
-void FakeSystem::clearFaults() {
-    faults_ = {};
-    diskFills_ = false;
-}
-
-void FakeSystem::arm(HostCall call, int hostErrno, std::string_view name, bool persistent) {
+void FakeHostCalls::arm(HostCall call, int hostErrno, std::string_view wantedPath,
+                        bool persistent) {
     Fault& fault = faults_[indexOf(call)];
     fault.armed = true;
     fault.persistent = persistent;
     fault.hostErrno = hostErrno;
-    fault.path = name.empty() ? std::string() : std::string(expandPath(path(name)).view());
+    fault.path = wantedPath.empty() ? std::string() : resolved(fs::path(wantedPath)).string();
 }
 
-void FakeSystem::fillDiskAfter(std::size_t bytes) {
+void FakeHostCalls::clearFaults() {
+    faults_ = {};
+    diskFills_ = false;
+}
+
+void FakeHostCalls::fillDiskAfter(std::size_t bytes) {
     diskFills_ = true;
     diskSpaceLeft_ = bytes;
 }
 
-bool FakeSystem::faultHits(HostCall call, HostFile file) {
+// Nothing is looked up while no fault is armed: the calls of a session
+// allocate nothing.
+FakeHostCalls::Fault* FakeHostCalls::armedFault(HostCall call) {
     Fault& fault = faults_[indexOf(call)];
-    if (!fault.armed || (!fault.path.empty() && !fileMatches(file, fault.path))) {
-        return false;
-    }
+    return fault.armed ? &fault : nullptr;
+}
+
+void FakeHostCalls::hit(Fault& fault) {
     fault.armed = fault.persistent;
     errno = fault.hostErrno;
-    return true;
 }
 
-bool FakeSystem::fileMatches(HostFile file, std::string_view wantedPath) {
-    const PosixTextFile& text = textFile(file);
-    if (expandPath(text.boundName()).view() == wantedPath) {
-        return true;
+bool FakeHostCalls::faultHits(HostCall call, const char* path, const char* otherPath) {
+    Fault* fault = armedFault(call);
+    if (fault == nullptr) {
+        return false;
     }
-    return !text.rewriteTarget().empty() && expandPath(text.rewriteTarget()).view() == wantedPath;
+    const bool aimed = fault->path.empty() || concerns(path, fault->path) ||
+                       (otherPath != nullptr && concerns(otherPath, fault->path));
+    if (aimed) {
+        hit(*fault);
+    }
+    return aimed;
 }
 
-int FakeSystem::sysOpen(HostFile file, const char* path, int flags, mode_t mode) {
-    return faultHits(HostCall::open, file) ? -1 : PosixSystem::sysOpen(file, path, flags, mode);
+bool FakeHostCalls::faultHitsDescriptor(HostCall call, int descriptor) {
+    Fault* fault = armedFault(call);
+    if (fault == nullptr) {
+        return false;
+    }
+    const bool aimed = fault->path.empty() || concerns(pathOfDescriptor(descriptor), fault->path);
+    if (aimed) {
+        hit(*fault);
+    }
+    return aimed;
 }
 
-ssize_t FakeSystem::sysRead(HostFile file, int descriptor, void* bytes, std::size_t count) {
-    return faultHits(HostCall::read, file) ? -1
-                                           : PosixSystem::sysRead(file, descriptor, bytes, count);
+int FakeHostCalls::open(const char* path, int flags, mode_t mode) {
+    return faultHits(HostCall::open, path) ? -1 : HostCalls::open(path, flags, mode);
 }
 
-ssize_t FakeSystem::sysWrite(HostFile file, int descriptor, const void* bytes, std::size_t count) {
-    if (faultHits(HostCall::write, file)) {
+ssize_t FakeHostCalls::read(int descriptor, void* bytes, std::size_t count) {
+    return faultHitsDescriptor(HostCall::read, descriptor)
+               ? -1
+               : HostCalls::read(descriptor, bytes, count);
+}
+
+ssize_t FakeHostCalls::write(int descriptor, const void* bytes, std::size_t count) {
+    if (faultHitsDescriptor(HostCall::write, descriptor)) {
         return -1;
     }
     struct stat status {};
     const bool limited = diskFills_ && ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
     if (!limited) {
-        return PosixSystem::sysWrite(file, descriptor, bytes, count);
+        return HostCalls::write(descriptor, bytes, count);
     }
     if (diskSpaceLeft_ == 0) {
         errno = ENOSPC;
         return -1;
     }
-    const ssize_t written =
-        PosixSystem::sysWrite(file, descriptor, bytes, std::min(count, diskSpaceLeft_));
+    const ssize_t written = HostCalls::write(descriptor, bytes, std::min(count, diskSpaceLeft_));
     if (written > 0) {
         diskSpaceLeft_ -= static_cast<std::size_t>(written);
     }
     return written;
 }
 
-int FakeSystem::sysFsync(HostFile file, int descriptor) {
-    return faultHits(HostCall::fsync, file) ? -1 : PosixSystem::sysFsync(file, descriptor);
+int FakeHostCalls::fsync(int descriptor) {
+    return faultHitsDescriptor(HostCall::fsync, descriptor) ? -1 : HostCalls::fsync(descriptor);
+}
+
+int FakeHostCalls::ftruncate(int descriptor, off_t length) {
+    return faultHitsDescriptor(HostCall::ftruncate, descriptor)
+               ? -1
+               : HostCalls::ftruncate(descriptor, length);
 }
 
 // A close that fails has still released the descriptor, as on Linux.
-int FakeSystem::sysClose(HostFile file, int descriptor) {
-    if (faultHits(HostCall::close, file)) {
+int FakeHostCalls::close(int descriptor) {
+    if (faultHitsDescriptor(HostCall::close, descriptor)) {
         const int injected = errno;
-        PosixSystem::sysClose(file, descriptor);
+        HostCalls::close(descriptor);
         errno = injected;
         return -1;
     }
-    return PosixSystem::sysClose(file, descriptor);
+    return HostCalls::close(descriptor);
 }
 
-int FakeSystem::sysRename(HostFile file, const char* from, const char* to) {
-    return faultHits(HostCall::rename, file) ? -1 : PosixSystem::sysRename(file, from, to);
+int FakeHostCalls::rename(const char* from, const char* to) {
+    return faultHits(HostCall::rename, from, to) ? -1 : HostCalls::rename(from, to);
+}
+
+// A descriptor that can take bytes says so at once; one that cannot is
+// waited for by moving the clock on, one step at a time.
+int FakeHostCalls::waitWritable(int descriptor, int timeoutMs, const sigset_t& waitMask) {
+    if (faultHitsDescriptor(HostCall::wait, descriptor)) {
+        return -1;
+    }
+    const int ready = HostCalls::waitWritable(descriptor, 0, waitMask);
+    if (ready != 0) {
+        return ready;
+    }
+    clockMs_ += std::min(timeoutMs, waitStepMs);
+    if (whileWaiting_) {
+        whileWaiting_();
+    }
+    return HostCalls::waitWritable(descriptor, 0, waitMask);
 }
 
 // --- Files -----------------------------------------------------------------------

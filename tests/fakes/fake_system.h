@@ -26,17 +26,75 @@ struct RecordedRun {
     WorkText commandLine;
 };
 
-// The host calls a fault can be aimed at.
-enum class HostCall { open, read, write, fsync, close, rename };
+// The host calls a fault can be aimed at; wait is the wait for a device to
+// take more bytes (EINTR there stands for a signal arriving meanwhile).
+enum class HostCall { open, read, write, fsync, ftruncate, close, rename, wait };
+
+// The text files' host calls: the host's own, except where a test aims a
+// fault at one. Its clock stands still until a write waits for a device that
+// takes nothing; each wait then moves it on by at most a second, so that a
+// wait of ten seconds takes no time.
+class FakeHostCalls : public HostCalls {
+  public:
+    static constexpr int waitStepMs = 1000;
+
+    // wantedPath: absolute, or empty for a fault on any file.
+    void arm(HostCall call, int hostErrno, std::string_view wantedPath, bool persistent);
+    void clearFaults();
+    void fillDiskAfter(std::size_t bytes);
+    // Called after each step of a wait, when the clock has moved on.
+    void whileWaiting(std::function<void()> action) { whileWaiting_ = std::move(action); }
+
+    int open(const char* path, int flags, mode_t mode) override;
+    ssize_t read(int descriptor, void* bytes, std::size_t count) override;
+    ssize_t write(int descriptor, const void* bytes, std::size_t count) override;
+    int fsync(int descriptor) override;
+    int ftruncate(int descriptor, off_t length) override;
+    int close(int descriptor) override;
+    int rename(const char* from, const char* to) override;
+    int waitWritable(int descriptor, int timeoutMs, const sigset_t& waitMask) override;
+    std::int64_t nowMs() override { return clockMs_; }
+
+  private:
+    struct Fault {
+        bool armed = false;
+        bool persistent = false;
+        int hostErrno = 0;
+        // The file with its links followed; empty for any file.
+        std::string path;
+    };
+
+    // True, with errno set, when an armed fault for this call concerns the
+    // file at this path (or open on this descriptor).
+    bool faultHits(HostCall call, const char* path, const char* otherPath = nullptr);
+    bool faultHitsDescriptor(HostCall call, int descriptor);
+    Fault* armedFault(HostCall call);
+    void hit(Fault& fault);
+
+    std::array<Fault, 8> faults_{};
+    bool diskFills_ = false;
+    std::size_t diskSpaceLeft_ = 0;
+    std::int64_t clockMs_ = 0;
+    std::function<void()> whileWaiting_;
+};
+
+namespace detail {
+// Built before the PosixSystem part of a FakeSystem, which keeps a reference
+// to it, and destroyed after it.
+struct FakeHostCallsMember {
+    FakeHostCalls fakeHostCalls;
+};
+}  // namespace detail
 
 // The real PosixSystem working in a fresh temporary folder, which it makes
 // the current directory while it lives; with its own environment, programs
 // recorded instead of started, the end of the program thrown as ProgramEnded,
-// and faults injected into the host calls of the drive file and the printer.
+// and the host calls of the drive file and the printer made through
+// FakeHostCalls.
 //
 // The printer is not opened by the constructor: a test sets the environment
 // first if it wants another LPT1, then calls openPrinter() as start-up does.
-class FakeSystem : public PosixSystem {
+class FakeSystem : private detail::FakeHostCallsMember, public PosixSystem {
   public:
     static constexpr std::size_t reservedRuns = 4096;
     static constexpr std::string_view defaultPrinterFile = "printer.txt";
@@ -67,17 +125,27 @@ class FakeSystem : public PosixSystem {
     // when the program did not end with one.
     const std::string& report() const { return report_; }
 
-    // The next such call fails with hostErrno. With a path, only a call for
-    // the file bound to that name (or a rewrite of it through its symbolic
-    // links) fails; without one, a call for either file.
+    // What ioCheck would test now, taken as ioCheck takes it (nothing is
+    // pending afterwards), without ending the program.
+    IoOutcome takeIoOutcome() { return ioStatus().take(); }
+
+    // The next such call fails with hostErrno. With a path, only a call on
+    // that file fails: on its name, on a name linking to it, or on a new file
+    // beside it whose name holds its name (the temporary of its rewrite);
+    // without one, a call on any file.
     void failNext(HostCall call, int hostErrno, std::string_view path = {});
     // The same for every such call from now on, until clearFaults().
     void failEvery(HostCall call, int hostErrno, std::string_view path = {});
     // No more injected faults, and the disk no longer fills.
-    void clearFaults();
+    void clearFaults() { fakeHostCalls.clearFaults(); }
     // After this many more bytes, writes to regular files fail with ENOSPC
     // (the write that crosses the limit is cut short, as a full disk does).
-    void fillDiskAfter(std::size_t bytes);
+    void fillDiskAfter(std::size_t bytes) { fakeHostCalls.fillDiskAfter(bytes); }
+    // The clock of the host calls, and what runs at each step of a wait.
+    std::int64_t clockMs() { return fakeHostCalls.nowMs(); }
+    void whileWriteWaits(std::function<void()> action) {
+        fakeHostCalls.whileWaiting(std::move(action));
+    }
 
     // The folder and files in it. path() makes a name relative to the folder
     // absolute and leaves an absolute name as it is.
@@ -91,26 +159,7 @@ class FakeSystem : public PosixSystem {
     // The names in a folder (default the temporary folder), sorted.
     std::vector<std::string> listFolder(std::string_view name = {}) const;
 
-  protected:
-    int sysOpen(HostFile file, const char* path, int flags, mode_t mode) override;
-    ssize_t sysRead(HostFile file, int descriptor, void* bytes, std::size_t count) override;
-    ssize_t sysWrite(HostFile file, int descriptor, const void* bytes, std::size_t count) override;
-    int sysFsync(HostFile file, int descriptor) override;
-    int sysClose(HostFile file, int descriptor) override;
-    int sysRename(HostFile file, const char* from, const char* to) override;
-
   private:
-    struct Fault {
-        bool armed = false;
-        bool persistent = false;
-        int hostErrno = 0;
-        std::string path;
-    };
-
-    // True, with errno set, when an armed fault for this call hits this file.
-    void arm(HostCall call, int hostErrno, std::string_view path, bool persistent);
-    bool faultHits(HostCall call, HostFile file);
-    bool fileMatches(HostFile file, std::string_view wantedPath);
     void restoreTerminalIfAny();
 
     std::string folder_;
@@ -120,9 +169,6 @@ class FakeSystem : public PosixSystem {
     std::function<void(const RecordedRun&)> whileRunning_;
     std::optional<int> exitCode_;
     std::string report_;
-    std::array<Fault, 6> faults_{};
-    bool diskFills_ = false;
-    std::size_t diskSpaceLeft_ = 0;
 };
 
 }  // namespace quill

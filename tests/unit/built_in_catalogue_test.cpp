@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "catalogue/built_in_catalogue.h"
@@ -119,129 +120,74 @@ TEST_F(BuiltInCatalogueTest, FirstShortAndLastLinesReadInFull) {
               "JURASSIC PARK                             USA               SF1615.1  ");
 }
 
-// The image file names run through each group with a serial rising by one.
-struct ImageGroup {
-    int first;
-    int last;
-    std::string_view sizeCode;
-    int firstSerial;
-    int serialDigits;
-    std::string_view ending;  // what follows the serial in the built-in line
-};
+// ---- Size groups and image file names ----
 
-constexpr ImageGroup imageGroups[] = {
-    {1, 110, "4", 1, 3, "  "},  {111, 131, "4", 111, 3, ""}, {132, 496, "8", 1, 3, ""},
-    {497, 506, "10", 1, 2, ""}, {507, 531, "12", 1, 2, ""},  {532, 546, "16", 1, 2, ".1"},
-};
-
-std::string expectedImageTail(const ImageGroup& group, int position) {
-    std::string serial = std::to_string(group.firstSerial + position - group.first);
-    serial.insert(0, static_cast<std::size_t>(group.serialDigits) - serial.size(), '0');
-    return "SF" + std::string(group.sizeCode) + serial + std::string(group.ending) + "  ";
+std::string sizeCodeOf(const CatalogueEntry& entry) {
+    return std::string(columns(entry, 63, entry.column(63) == '1' ? 64 : 63));
 }
 
-TEST_F(BuiltInCatalogueTest, ImageFileNamesRunThroughTheSizeGroups) {
-    int covered = 0;
-    for (const ImageGroup& group : imageGroups) {
-        for (int p = group.first; p <= group.last; ++p) {
-            EXPECT_EQ(entry(p).view().substr(60), expectedImageTail(group, p)) << "position " << p;
-            ++covered;
+// The digits after "SF" and the size code, up to the sixth character of the name.
+int serialOf(const CatalogueEntry& entry) {
+    int serial = 0;
+    for (char c : columns(entry, 63 + sizeCodeOf(entry).size(), 66)) {
+        EXPECT_TRUE(c >= '0' && c <= '9') << entry.view();
+        serial = serial * 10 + (c - '0');
+    }
+    return serial;
+}
+
+TEST_F(BuiltInCatalogueTest, SizeGroupsComeInOrderWithTheirCounts) {
+    std::vector<std::pair<std::string, int>> groups;
+    for (int p = 1; p <= lastPosition; ++p) {
+        const std::string code = sizeCodeOf(entry(p));
+        if (groups.empty() || groups.back().first != code) {
+            groups.emplace_back(code, 0);
+        }
+        ++groups.back().second;
+    }
+    EXPECT_EQ(groups, (std::vector<std::pair<std::string, int>>{
+                          {"4", 131}, {"8", 365}, {"10", 10}, {"12", 25}, {"16", 15}}));
+}
+
+// Within a group the serial starts at 1 and rises by one: position 132, the
+// first of size code 8, holds SF8001.
+TEST_F(BuiltInCatalogueTest, SerialsRiseByOneThroughEachGroup) {
+    for (int p = 1; p <= lastPosition; ++p) {
+        const bool opensGroup = p == 1 || sizeCodeOf(entry(p)) != sizeCodeOf(entry(p - 1));
+        const int expected = opensGroup ? 1 : serialOf(entry(p - 1)) + 1;
+        EXPECT_EQ(serialOf(entry(p)), expected) << "position " << p;
+    }
+    EXPECT_EQ(columns(entry(132), 61, 66), "SF8001");
+}
+
+// Size code 16 names go on with ".1"; every other name is six characters.
+// Positions 1-110 and the size-16 lines carry two blanks after the name in
+// the built-in line, the rest end with it; loading appends two more.
+TEST_F(BuiltInCatalogueTest, ImageFileNamesEndAsTheirGroupsDo) {
+    for (int p = 1; p <= lastPosition; ++p) {
+        const std::string_view afterSerial = entry(p).view().substr(66);
+        if (sizeCodeOf(entry(p)) == "16") {
+            EXPECT_EQ(afterSerial, ".1  ") << "position " << p;
+        } else {
+            EXPECT_EQ(afterSerial, hasTwoBlankLineEnds(p) ? "    " : "  ") << "position " << p;
         }
     }
-    EXPECT_EQ(covered, lastPosition);
 }
 
-// Columns 63 and 64 pick the image directory when a game is started.
-TEST_F(BuiltInCatalogueTest, SizeCodeColumnsFollowTheGroups) {
-    struct SizeColumns {
-        int first;
-        int last;
-        char column63;
-        char column64;  // 0: a serial digit, not part of the size code
-    };
-    const SizeColumns groups[] = {
-        {1, 131, '4', 0},     {132, 496, '8', 0},   {497, 506, '1', '0'},
-        {507, 531, '1', '2'}, {532, 546, '1', '6'},
-    };
-    for (const SizeColumns& group : groups) {
-        for (int p = group.first; p <= group.last; ++p) {
-            EXPECT_EQ(entry(p).column(63), group.column63) << "position " << p;
-            if (group.column64 != 0) {
-                EXPECT_EQ(entry(p).column(64), group.column64) << "position " << p;
-            }
+// "(DSP)" stands in columns 19-23 of four titles, once in lower case.
+TEST_F(BuiltInCatalogueTest, DspMarkedTitlesHoldItInColumns19To23) {
+    std::vector<int> positions;
+    for (int p = 1; p <= lastPosition; ++p) {
+        const std::string_view title = titleOf(entry(p));
+        if (title.find("(DSP)") != std::string_view::npos ||
+            title.find("(dsp)") != std::string_view::npos) {
+            positions.push_back(p);
+            const std::string_view mark = columns(entry(p), 19, 23);
+            EXPECT_TRUE(mark == "(DSP)" || mark == "(dsp)") << "position " << p;
         }
     }
-}
-
-// ---- The rows that the catalogue is known by ----
-
-struct TellingRow {
-    int position;
-    std::string_view title;
-    char mark;
-    std::string_view region;
-    std::string_view imageFile;
-};
-
-constexpr TellingRow tellingRows[] = {
-    {1, "SUPER MARIO WORLD", '*', "JAP", "SF4001"},
-    {8, "PILOTWINGS", ' ', "DSP", "SF4008"},
-    {16, "SUPER MARIO WORLD", ' ', "USA", "SF4016"},
-    {29, "JAP ?", '*', "JAP", "SF4029"},
-    {46, "JAP ?", '*', "JAP", "SF4046"},
-    {77, "X-ZONE", ' ', "USA", "SF4077"},
-    {105, "YOSHIS", ' ', "JAP", "SF4105"},
-    {109, "SUPER AIR DRIVER  (dsp)", '*', "JAP", "SF4109"},
-    {110, "WORLD SOCCER", ' ', "USA", "SF4110"},
-    {111, "SUPER ZENKOKUBAN", '*', "JAP", "SF4111"},
-    {123, "SUPER MARIO KART  (DSP)", '*', "JAP", "SF4123"},
-    {124, "SUPER MARIO KART  (DSP)", ' ', "USA", "SF4124"},
-    {125, "LOCK ON           (DSP)", ' ', "USA", "SF4125"},
-    {131, "LITTLE MAGIC", ' ', "JAP", "SF4131"},
-    {132, "ACTRAISER", '*', "JAP", "SF8001"},
-    {158, "ZELDA NODENSETSU", '*', "JAP", "SF8027"},
-    {166, "JAP ?", '*', "JAP", "SF8035"},
-    {170, "JAP ?", '*', "JAP", "SF8039"},
-    {192, "XARDION", '*', "JAP", "SF8061"},
-    {206, "JAPON ?", '*', "JAP", "SF8075"},
-    {249, "3*3 EYES", '*', "JAP", "SF8118"},
-    {269, "X-MEN", ' ', "USA", "SF8138"},
-    {413, "? PAS DE SONS", '*', "JAP", "SF8282"},
-    {448, "YOSHI SAFARI", '*', "JAP", "SF8317"},
-    {469, "MARIO & WARIO  SOURIS", '*', "USA", "SF8338"},
-    {470, "MARIO & WARIO", ' ', "USA", "SF8339"},
-    {494, "M\xF8R NUTZ", ' ', "USA", "SF8363"},
-    {496, "BABY T.REX", ' ', "USA", "SF8365"},
-    {497, "TEITOKU NO KETSUDAN", '*', "JAP", "SF1001"},
-    {506, "ALADDIN", ' ', "USA", "SF1010"},
-    {507, "SUPER ININDOU", '*', "JAP", "SF1201"},
-    {513, "JAPON ?", '*', "JAP", "SF1207"},
-    {525, "XAK 1", '*', "JAP", "SF1219"},
-    {527, "2020 SUPER BASEBALL", '*', "JAP", "SF1221"},
-    {531, "JAPON FOOT", '*', "JAP", "SF1225"},
-    {532, "STREET FIGHTER II WORLD WARRIOR", ' ', "JAP", "SF1601.1"},
-    {538, "STREET FIGHTER II CHAMPION EDITION", ' ', "USA", "SF1607.1"},
-    {546, "JURASSIC PARK", ' ', "USA", "SF1615.1"},
-};
-
-std::string expectedLine(const TellingRow& row) {
-    std::string line(row.title);
-    line.resize(39, ' ');
-    line += row.mark;
-    line += "  ";
-    line += row.region;
-    line.append(15, ' ');
-    line += row.imageFile;
-    if (row.position <= 110) {
-        line += "  ";
-    }
-    return line + "  ";
-}
-
-TEST_F(BuiltInCatalogueTest, TellingRowsHoldTheirWholeLines) {
-    for (const TellingRow& row : tellingRows) {
-        EXPECT_EQ(entry(row.position).view(), expectedLine(row)) << "position " << row.position;
-    }
+    EXPECT_EQ(positions, (std::vector<int>{109, 123, 124, 125}));
+    EXPECT_EQ(columns(entry(109), 19, 23), "(dsp)");
 }
 
 // ---- Counts over the whole catalogue ----
@@ -401,6 +347,22 @@ TEST_F(BuiltInCatalogueTest, SortedLinesKeepTheirRelativeOrder) {
             previous = position;
         }
     }
+}
+
+// The order fixed when the program is built is the one the selection sort
+// gives the loaded lines.
+TEST_F(BuiltInCatalogueTest, StartUpOrderIsTheSelectionSortsOrder) {
+    catalogue.sortCatalogue();
+    reference.loadAlphabetically();
+    expectSameTable(reference, catalogue);
+    // The first and last entries are the lines built in at positions 527 and 158.
+    Catalogue inCatalogueOrder;
+    inCatalogueOrder.loadCatalogue();
+    EXPECT_EQ(reference.entry(1).view(), inCatalogueOrder.entry(527).view());
+    EXPECT_EQ(reference.entry(lastPosition).view(), inCatalogueOrder.entry(158).view());
+    // Whatever the table held before.
+    reference.loadAlphabetically();
+    expectSameTable(reference, catalogue);
 }
 
 TEST_F(BuiltInCatalogueTest, DegreeSignTitleComesLastAmongTheMs) {

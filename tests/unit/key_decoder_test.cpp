@@ -39,14 +39,48 @@ Codes join(std::initializer_list<Codes> parts) {
     return all;
 }
 
+// A mouse action as the tables write it; every case is fed at startMs.
+struct Action {
+    MouseAction::Kind kind;
+    int column;
+    int row;
+    bool operator==(const Action&) const = default;
+};
+using Actions = std::vector<Action>;
+
+void PrintTo(const Action& action, std::ostream* out) {
+    *out << "{kind " << static_cast<int>(action.kind) << ", column " << action.column << ", row "
+         << action.row << "}";
+}
+
+Actions takeAllActions(KeyDecoder& decoder) {
+    Actions actions;
+    for (MouseAction action = decoder.takeMouseAction(); action.kind != MouseAction::Kind::none;
+         action = decoder.takeMouseAction()) {
+        EXPECT_EQ(action.timeMs, startMs);
+        actions.push_back({action.kind, action.column, action.row});
+    }
+    return actions;
+}
+
 struct Case {
     std::string_view label;
     std::string_view bytes;
     Codes codes;
+    Actions actions = {};
 };
 
-Codes decodeInParts(const Prepare& prepare, std::initializer_list<std::string_view> parts,
-                    bool& stillWaiting) {
+// What is left held at the end of a case: nothing, or something that the
+// case settles by letting its wait run out (a lone ESC, a string opening).
+enum class End { complete, settled };
+
+struct Decoded {
+    Codes codes;
+    Actions actions;
+    bool waiting = false;
+};
+
+Decoded decodeInParts(const Prepare& prepare, const std::vector<std::string_view>& parts, End end) {
     KeyDecoder decoder;
     if (prepare) {
         prepare(decoder);
@@ -54,37 +88,44 @@ Codes decodeInParts(const Prepare& prepare, std::initializer_list<std::string_vi
     for (std::string_view part : parts) {
         decoder.feed(part, startMs);
     }
-    stillWaiting = decoder.waitingForMore();
-    return takeAll(decoder);
+    if (end == End::settled) {
+        decoder.timeout(decoder.deadlineMs());
+    }
+    Decoded decoded;
+    decoded.waiting = decoder.waitingForMore();
+    decoded.codes = takeAll(decoder);
+    decoded.actions = takeAllActions(decoder);
+    return decoded;
+}
+
+void expectDecoded(const Decoded& decoded, const Case& c, const std::string& how) {
+    EXPECT_EQ(decoded.codes, c.codes) << how;
+    EXPECT_EQ(decoded.actions, c.actions) << how;
+    EXPECT_FALSE(decoded.waiting) << how;
 }
 
 // Bytes of one read may end anywhere, so each case must decode the same fed
-// whole, split in two at every point, and one byte at a time.
-void expectDecodes(const Case& c, const Prepare& prepare = {}) {
+// whole, split in two at every point, and one byte at a time. All parts are
+// read at the same moment: they arrive together, as one burst.
+void expectDecodes(const Case& c, const Prepare& prepare = {}, End end = End::complete) {
     SCOPED_TRACE(std::string(c.label));
-    bool waiting = false;
-    EXPECT_EQ(decodeInParts(prepare, {c.bytes}, waiting), c.codes) << "fed whole";
-    EXPECT_FALSE(waiting) << "fed whole";
+    expectDecoded(decodeInParts(prepare, {c.bytes}, end), c, "fed whole");
     for (std::size_t split = 1; split < c.bytes.size(); ++split) {
-        EXPECT_EQ(
-            decodeInParts(prepare, {c.bytes.substr(0, split), c.bytes.substr(split)}, waiting),
-            c.codes)
-            << "split after byte " << split;
-        EXPECT_FALSE(waiting) << "split after byte " << split;
+        expectDecoded(
+            decodeInParts(prepare, {c.bytes.substr(0, split), c.bytes.substr(split)}, end), c,
+            "split after byte " + std::to_string(split));
     }
-    KeyDecoder decoder;
-    if (prepare) {
-        prepare(decoder);
+    std::vector<std::string_view> bytes;
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+        bytes.push_back(c.bytes.substr(i, 1));
     }
-    for (char byte : c.bytes) {
-        decoder.feed(std::string_view(&byte, 1), startMs);
-    }
-    EXPECT_EQ(takeAll(decoder), c.codes) << "fed byte by byte";
+    expectDecoded(decodeInParts(prepare, bytes, end), c, "fed byte by byte");
 }
 
-void expectAllDecode(const std::vector<Case>& cases, const Prepare& prepare = {}) {
+void expectAllDecode(const std::vector<Case>& cases, const Prepare& prepare = {},
+                     End end = End::complete) {
     for (const Case& c : cases) {
-        expectDecodes(c, prepare);
+        expectDecodes(c, prepare, end);
     }
 }
 
@@ -258,6 +299,7 @@ TEST(KeyDecoderForms, BackspaceAndControlKeys) {
         {"Ctrl-C", "\x03", {3}},
         {"Tab", "\t", {9}},
         {"Ctrl-A", "\x01", {1}},
+        {"Ctrl-L", "\x0c", {12}},
         {"Ctrl-@", "\0"sv, key(scanCode::ctrlAt)},
         {"dispatch look-alikes", "QIPH;<=>?", {'Q', 'I', 'P', 'H', ';', '<', '=', '>', '?'}},
     });
@@ -308,6 +350,92 @@ TEST(KeyDecoderForms, UnknownSequencesDroppedWhole) {
     });
 }
 
+// Their contents are key look-alikes on purpose: none of them may act.
+TEST(KeyDecoderStrings, DroppedWholeUpToTheirEnd) {
+    expectAllDecode({
+        {"OSC title ended by BEL", "\033]0;?Q=P\ax", {'x'}},
+        {"OSC colour reply ended by ST", "\033]11;rgb:0000/0000/0000\033\\x", {'x'}},
+        {"OSC ended by 8-bit ST", "\033]2;H?\x9cx", {'x'}},
+        {"OSC ended by ST as UTF-8", "\033]2;H?\xc2\x9cx", {'x'}},
+        {"empty OSC", "\033]\ax", {'x'}},
+        {"DCS status reply", "\033P1$r0m\033\\x", {'x'}},
+        {"DCS version reply", "\033P>|term(1.0)\033\\x", {'x'}},
+        {"DCS ended by BEL", "\033P?Q\ax", {'x'}},
+        {"APC", "\033_Gi=31;OK\033\\x", {'x'}},
+        {"PM", "\033^=?;\033\\x", {'x'}},
+        {"SOS", "\033XQ;P\033\\x", {'x'}},
+        {"control bytes inside", "\033]0;a\rb\x03\ax", {'x'}},
+        {"UTF-8 inside", "\033]0;\xc3\xa9\ax", {'x'}},
+        {"0x9C inside a UTF-8 character", "\033]0;\xe2\x80\x9cQ\xe2\x80\x9d\ax", {'x'}},
+        {"two strings", "\033]0;?\a\033P?\033\\x", {'x'}},
+        {"string then a key", "\033]0;?\a\033[A", up},
+        {"ESC without ST ends the string and begins a key", "\033]0;?\033[B", down},
+        {"CAN cancels and is a key", "\033]0;?\x18x", {24, 'x'}},
+        {"SUB cancels and is a key", "\033P?\x1ax", {26, 'x'}},
+        {"Alt+P then a key", "\033P\033[B", down},
+        {"stray ST", "\033\\x", {'x'}},
+    });
+}
+
+TEST(KeyDecoderStrings, EightBitIntroducers) {
+    expectAllDecode({
+        {"OSC",
+         "\x9d"
+         "0;?Q\ax",
+         {'x'}},
+        {"DCS", "\x90?Q\x9cx", {'x'}},
+        {"APC", "\x9f?Q\x9cx", {'x'}},
+        {"PM", "\x9e?Q\x9cx", {'x'}},
+        {"SOS", "\x98?Q\x9cx", {'x'}},
+        {"OSC as UTF-8",
+         "\xc2\x9d"
+         "0;?Q\xc2\x9cx",
+         {'x'}},
+        {"DCS as UTF-8", "\xc2\x90?Q\033\\x", {'x'}},
+    });
+}
+
+TEST(KeyDecoderForms, EightBitControlSequences) {
+    expectAllDecode({
+        {"CSI Up",
+         "\x9b"
+         "A",
+         up},
+        {"CSI F5",
+         "\x9b"
+         "15~",
+         f5},
+        {"CSI with modifiers",
+         "\x9b"
+         "1;5B",
+         down},
+        {"CSI as UTF-8",
+         "\xc2\x9b"
+         "B",
+         down},
+        {"SS3 F1", "\x8fP", f1},
+        {"SS3 as UTF-8", "\xc2\x8fQ", f2},
+        {"CSI report dropped", "\x9b?1;2cx", {'x'}},
+        {"CSI interrupted by another",
+         "\x9b\x9b"
+         "A",
+         up},
+        {"Esc then CSI",
+         "\033\x9b"
+         "A",
+         join({{27}, up})},
+        {"other 8-bit controls pass as their value", "\x85\x9c", {0x85, 0x9c}},
+        {"other C1 controls as UTF-8 have no code", "\xc2\x85", {}},
+    });
+    expectAllDecode(
+        {
+            {"lone CSI", "\x9b", {}},
+            {"lone CSI as UTF-8", "\xc2\x9b", {}},
+            {"lone DCS", "\x90", {}},
+        },
+        {}, End::settled);
+}
+
 TEST(KeyDecoderForms, InterruptedSequenceGivesUpOnlyItsStart) {
     expectAllDecode({
         {"ESC [ then a key", "\033[\033[A", up},
@@ -318,21 +446,186 @@ TEST(KeyDecoderForms, InterruptedSequenceGivesUpOnlyItsStart) {
     });
 }
 
-TEST(KeyDecoderForms, EscapeBeforeAnOrdinaryByteIsEscThenTheByte) {
+// Terminals send Alt+key as ESC and the key in one write; the PC gave a
+// code for it that nothing in the menu matches.
+TEST(KeyDecoderForms, AltWithAPrintableKeyIsDropped) {
     expectAllDecode({
-        {"Alt+x", "\033x", {27, 'x'}},
+        {"Alt+x", "\033x", {}},
+        {"Alt+? is not F5", "\033?", {}},
+        {"Alt+H is not Up", "\033H", {}},
+        {"Alt+= is not F3", "\033=", {}},
+        {"Alt+Space", "\033 ", {}},
+        {"Alt+Q then Q", "\033QQ", {'Q'}},
+        {"Alt+x then Up", "\033x\033[A", up},
+        {"Esc then Esc then Alt+x", "\033\033\033x", {27, 27}},
+    });
+}
+
+// These begin sequences or strings, so they wait like any unfinished one and
+// are dropped when the wait runs out: Alt with that key all the same.
+TEST(KeyDecoderForms, AltWithAKeyThatOpensASequenceIsDroppedAfterTheWait) {
+    expectAllDecode(
+        {
+            {"Alt+[", "\033[", {}},
+            {"Alt+O", "\033O", {}},
+            {"Alt+P", "\033P", {}},
+            {"Alt+]", "\033]", {}},
+            {"Alt+_", "\033_", {}},
+            {"Alt+^", "\033^", {}},
+            {"Alt+X", "\033X", {}},
+        },
+        {}, End::settled);
+}
+
+TEST(KeyDecoderForms, EscapeBeforeAnyOtherByteIsEscThenTheByte) {
+    expectAllDecode({
         {"Esc then Up", "\033\033[A", join({{27}, up})},
-        {"Esc then Esc then Esc then x", "\033\033\033x", {27, 27, 27, 'x'}},
+        {"Esc then Down", "\033\033[B", join({{27}, down})},
+        {"Esc then F1", "\033\033OP", join({{27}, f1})},
         {"Alt+Enter", "\033\r", {27, 13}},
         {"Alt+Backspace", "\033\x7f", {27, 8}},
+        {"Alt+Tab", "\033\t", {27, 9}},
         {"Alt+e acute", "\033\xc3\xa9", {27, 130}},
         {"Alt+NUL", "\033\0"sv, join({{27}, key(scanCode::ctrlAt)})},
     });
+    expectAllDecode(
+        {
+            {"lone Esc", "\033", {27}},
+            {"Esc Esc", "\033\033", {27, 27}},
+        },
+        {}, End::settled);
 }
 
 TEST(KeyDecoderForms, KeysAmongTyping) {
     expectDecodes(
         {"mixed", "ab\033[Bc\033OP\xc3\xa9\r", join({{'a', 'b'}, down, {'c'}, f1, {130, 13}})});
+}
+
+const Codes mouse = key(mouseScanCode);
+constexpr auto press = MouseAction::Kind::press;
+constexpr auto wheelUp = MouseAction::Kind::wheelUp;
+constexpr auto wheelDown = MouseAction::Kind::wheelDown;
+
+// Each report is followed by x, to show that nothing of it leaks and that
+// what comes after is decoded.
+const std::vector<Case> mouseReports = {
+    {"SGR left press", "\033[<0;12;5Mx", join({mouse, {'x'}}), {{press, 12, 5}}},
+    {"SGR release", "\033[<0;12;5mx", {'x'}},
+    {"SGR press and release",
+     "\033[<0;80;25M\033[<0;80;25mx",
+     join({mouse, {'x'}}),
+     {{press, 80, 25}}},
+    {"SGR wheel up", "\033[<64;3;4Mx", join({mouse, {'x'}}), {{wheelUp, 3, 4}}},
+    {"SGR wheel down", "\033[<65;3;4Mx", join({mouse, {'x'}}), {{wheelDown, 3, 4}}},
+    {"SGR Ctrl+press", "\033[<16;1;1Mx", join({mouse, {'x'}}), {{press, 1, 1}}},
+    {"SGR Shift+Alt+wheel", "\033[<76;2;2Mx", join({mouse, {'x'}}), {{wheelUp, 2, 2}}},
+    {"SGR far outside the screen", "\033[<0;300;200Mx", join({mouse, {'x'}}), {{press, 300, 200}}},
+    {"SGR middle button", "\033[<1;5;5Mx", {'x'}},
+    {"SGR right button", "\033[<2;5;5Mx", {'x'}},
+    {"SGR wheel sideways", "\033[<66;5;5Mx", {'x'}},
+    {"SGR drag", "\033[<32;5;5Mx", {'x'}},
+    {"SGR motion without button", "\033[<35;5;5Mx", {'x'}},
+    {"SGR extra button", "\033[<128;5;5Mx", {'x'}},
+    {"SGR column 0", "\033[<0;0;5Mx", {'x'}},
+    {"SGR without coordinates", "\033[<0Mx", {'x'}},
+    {"SGR after 8-bit CSI", "\x9b<0;7;8Mx", join({mouse, {'x'}}), {{press, 7, 8}}},
+    {"X10 left press", "\033[M !!x", join({mouse, {'x'}}), {{press, 1, 1}}},
+    {"X10 press at 80,25", "\033[M p9x", join({mouse, {'x'}}), {{press, 80, 25}}},
+    {"X10 wheel up", "\033[M`+%x", join({mouse, {'x'}}), {{wheelUp, 11, 5}}},
+    {"X10 wheel down", "\033[Ma+%x", join({mouse, {'x'}}), {{wheelDown, 11, 5}}},
+    {"X10 release", "\033[M#!!x", {'x'}},
+    {"X10 key look-alikes", "\033[M?QPx", {'x'}},
+    {"X10 control bytes", "\033[M\x1b\r\x03x", {'x'}},
+    {"X10 high bytes", "\033[M\xff\x1b\xffx", {'x'}},
+    {"X10 coordinate byte of 32", "\033[M  !x", {'x'}},
+    {"two reports in order",
+     "\033[<65;3;4M\033[M !!x",
+     join({mouse, mouse, {'x'}}),
+     {{wheelDown, 3, 4}, {press, 1, 1}}},
+    {"among typing", "a\033[<0;2;3Mb", join({{'a'}, mouse, {'b'}}), {{press, 2, 3}}},
+};
+
+// Without the mouse asked for, each report is dropped whole, codes and action.
+Case withoutMouse(const Case& c) {
+    Codes codes;
+    for (std::size_t i = 0; i < c.codes.size(); ++i) {
+        if (c.codes[i] == 0 && i + 1 < c.codes.size() && c.codes[i + 1] == mouseScanCode) {
+            ++i;
+        } else {
+            codes.push_back(c.codes[i]);
+        }
+    }
+    return {c.label, c.bytes, codes};
+}
+
+TEST(KeyDecoderMouse, ReportsDecodedWhenAccepted) {
+    expectAllDecode(mouseReports, [](KeyDecoder& decoder) { decoder.acceptMouse(true); });
+}
+
+TEST(KeyDecoderMouse, ReportsDroppedWholeByDefault) {
+    std::vector<Case> dropped;
+    for (const Case& c : mouseReports) {
+        dropped.push_back(withoutMouse(c));
+    }
+    expectAllDecode(dropped);
+    expectAllDecode(dropped, [](KeyDecoder& decoder) {
+        decoder.acceptMouse(true);
+        decoder.acceptMouse(false);
+    });
+}
+
+TEST(KeyDecoderMouse, ActionCarriesTheTimeOfTheReadThatCompletedIt) {
+    KeyDecoder decoder;
+    decoder.acceptMouse(true);
+    decoder.feed("\033[<0;4", startMs);
+    decoder.feed(";9M", startMs + 10);
+    EXPECT_EQ(takeAll(decoder), mouse);
+    const MouseAction action = decoder.takeMouseAction();
+    EXPECT_EQ(action.kind, press);
+    EXPECT_EQ(action.column, 4);
+    EXPECT_EQ(action.row, 9);
+    EXPECT_EQ(action.timeMs, startMs + 10);
+    EXPECT_EQ(decoder.takeMouseAction().kind, MouseAction::Kind::none);
+}
+
+TEST(KeyDecoderMouse, FullQueueDropsTheReportWhole) {
+    KeyDecoder decoder;
+    decoder.acceptMouse(true);
+    decoder.feed(std::string(KeyDecoder::codeCapacity - 1, 'a'), startMs);
+    decoder.feed("\033[<0;4;9M", startMs);
+    EXPECT_EQ(takeAll(decoder), Codes(KeyDecoder::codeCapacity - 1, 'a'));
+    EXPECT_EQ(decoder.takeMouseAction().kind, MouseAction::Kind::none);
+}
+
+TEST(KeyDecoderMouse, EveryCodeOfAFullQueueCanBeAMouseAction) {
+    KeyDecoder decoder;
+    decoder.acceptMouse(true);
+    std::string reports;
+    for (std::size_t i = 0; i < KeyDecoder::codeCapacity; ++i) {
+        reports += "\033[<64;1;" + std::to_string(i + 1) + "M";
+    }
+    decoder.feed(reports, startMs);
+    EXPECT_EQ(decoder.freeCodeSpace(), 0u);
+    for (std::size_t i = 0; i < KeyDecoder::codeCapacity / 2; ++i) {
+        ASSERT_EQ(decoder.takeCode(), 0);
+        ASSERT_EQ(decoder.takeCode(), mouseScanCode);
+        const MouseAction action = decoder.takeMouseAction();
+        ASSERT_EQ(action.kind, wheelUp);
+        ASSERT_EQ(action.row, static_cast<int>(i + 1));
+    }
+    EXPECT_EQ(decoder.takeMouseAction().kind, MouseAction::Kind::none);
+}
+
+TEST(KeyDecoderMouse, ClearDropsWaitingActions) {
+    KeyDecoder decoder;
+    decoder.acceptMouse(true);
+    decoder.feed("\033[<0;4;9M", startMs);
+    decoder.clear();
+    EXPECT_FALSE(decoder.hasCode());
+    EXPECT_EQ(decoder.takeMouseAction().kind, MouseAction::Kind::none);
+    decoder.feed("\033[<65;1;2M", startMs);
+    EXPECT_EQ(takeAll(decoder), mouse);
+    EXPECT_EQ(decoder.takeMouseAction().kind, wheelDown);
 }
 
 TEST(KeyDecoderTiming, LoneEscapeIsHeldUntilTheWaitEnds) {
@@ -403,6 +696,41 @@ TEST(KeyDecoderTiming, BytesReadAfterTheDeadlineStartAfresh) {
     EXPECT_EQ(takeAll(inTime), up);
 }
 
+TEST(KeyDecoderTiming, EscapeAndAByteAreAltOnlyWithinTheWait) {
+    KeyDecoder apart;
+    apart.feed("\033", startMs);
+    apart.feed("?", startMs + KeyDecoder::escapeWaitMs);
+    EXPECT_EQ(takeAll(apart), (Codes{27, '?'}));
+
+    // A slow link may split what the terminal wrote at once.
+    KeyDecoder together;
+    together.feed("\033", startMs);
+    together.feed("?", startMs + KeyDecoder::escapeWaitMs - 1);
+    EXPECT_FALSE(together.hasCode());
+    EXPECT_FALSE(together.waitingForMore());
+}
+
+TEST(KeyDecoderTiming, LineFeedIsPartOfACarriageReturnOnlyWithinTheWait) {
+    for (std::string_view second : {"\n"sv, "\0"sv}) {
+        SCOPED_TRACE(second == "\n" ? "LF" : "NUL");
+        KeyDecoder together;
+        together.feed("\r", startMs);
+        together.feed(second, startMs + KeyDecoder::escapeWaitMs - 1);
+        EXPECT_EQ(takeAll(together), Codes{13});
+
+        KeyDecoder later;
+        later.feed("\r", startMs);
+        later.feed(second, startMs + KeyDecoder::escapeWaitMs);
+        const Codes keyOfItsOwn = second == "\n" ? Codes{13} : key(scanCode::ctrlAt);
+        EXPECT_EQ(takeAll(later), join({{13}, keyOfItsOwn}));
+    }
+
+    KeyDecoder secondsLater;
+    secondsLater.feed("\r", startMs);
+    secondsLater.feed("\n", startMs + 3000);
+    EXPECT_EQ(takeAll(secondsLater), (Codes{13, 13}));
+}
+
 TEST(KeyDecoderTiming, UnfinishedUtf8CharacterGivesItsBytes) {
     KeyDecoder decoder;
     decoder.feed("\xe2\x95", startMs);
@@ -423,6 +751,48 @@ TEST(KeyDecoderTiming, PasteWithoutEndMarkIsSkippedUntilQuiet) {
     EXPECT_FALSE(decoder.waitingForMore());
     decoder.feed("y", startMs + 5000);
     EXPECT_EQ(takeAll(decoder), Codes{'y'});
+}
+
+TEST(KeyDecoderTiming, StringWithoutEndIsSkippedUntilQuiet) {
+    KeyDecoder decoder;
+    decoder.feed("\033]0;ti", startMs);
+    EXPECT_EQ(decoder.deadlineMs(), startMs + KeyDecoder::stringWaitMs);
+    decoder.feed("tle?Q", startMs + KeyDecoder::stringWaitMs - 1);
+    EXPECT_FALSE(decoder.hasCode());
+    decoder.timeout(decoder.deadlineMs());
+    EXPECT_FALSE(decoder.waitingForMore());
+    decoder.feed("Q", startMs + 5000);
+    EXPECT_EQ(takeAll(decoder), Codes{'Q'});
+}
+
+TEST(KeyDecoderTiming, SplitStringTerminatorStillEndsTheString) {
+    KeyDecoder decoder;
+    decoder.feed("\033]0;title\033", startMs);
+    decoder.feed("\\", startMs + KeyDecoder::stringWaitMs - 1);
+    EXPECT_FALSE(decoder.waitingForMore());
+    decoder.feed("x", startMs + KeyDecoder::stringWaitMs);
+    EXPECT_EQ(takeAll(decoder), Codes{'x'});
+}
+
+TEST(KeyDecoderTiming, LoneStringOpeningWaitsOnlyAsLongAsEsc) {
+    KeyDecoder decoder;
+    decoder.feed("\033P", startMs);
+    EXPECT_EQ(decoder.deadlineMs(), startMs + KeyDecoder::escapeWaitMs);
+    decoder.feed("P", startMs + KeyDecoder::escapeWaitMs);
+    EXPECT_EQ(takeAll(decoder), Codes{'P'});
+}
+
+TEST(KeyDecoderStrings, StringThatNeverEndsSwallowsABoundedLength) {
+    const std::string opening = "\033]";
+    KeyDecoder atTheLimit;
+    atTheLimit.feed(opening + std::string(KeyDecoder::maxStringLength - 1, 'a') + "Q", startMs);
+    EXPECT_FALSE(atTheLimit.waitingForMore());
+    atTheLimit.feed("Q", startMs);
+    EXPECT_EQ(takeAll(atTheLimit), Codes{'Q'});
+
+    KeyDecoder endedInTime;
+    endedInTime.feed(opening + std::string(KeyDecoder::maxStringLength - 1, 'a') + "\aQ", startMs);
+    EXPECT_EQ(takeAll(endedInTime), Codes{'Q'});
 }
 
 TEST(KeyDecoderQueue, FullQueueDropsFurtherCodes) {
@@ -505,22 +875,25 @@ TEST(KeyDecoderAddedSequences, SequencesOutsideTheBuiltInForms) {
             {"vt52 Up", "\033A", up},
             {"vt52 F1", "\033P", f1},
             {"vt52 F5", "\033?t", f5},
-            {"near miss is Esc and the bytes", "\033?x", {27, '?', 'x'}},
-            {"near miss then a key", "\033?\033A", join({{27, '?'}, up})},
-            {"other Alt keys unchanged", "\033x", {27, 'x'}},
+            {"near miss is Alt+? and the rest", "\033?x", {'x'}},
+            {"near miss then a key", "\033?\033A", up},
+            {"Alt keys that begin no sequence", "\033x", {}},
+            {"Esc before a non-printable byte", "\033\r", {27, 13}},
             {"built-in forms still work", "\033[A\033OB", join({up, down})},
         },
         addVt52Keys);
 }
 
-TEST(KeyDecoderAddedSequences, HeldStartOfAnAddedSequenceIsEscAtTheDeadline) {
+TEST(KeyDecoderAddedSequences, HeldStartOfAnAddedSequenceIsAltAtTheDeadline) {
     KeyDecoder decoder;
     addVt52Keys(decoder);
     decoder.feed("\033?", startMs);
     EXPECT_TRUE(decoder.waitingForMore());
     decoder.timeout(decoder.deadlineMs());
     EXPECT_FALSE(decoder.waitingForMore());
-    EXPECT_EQ(takeAll(decoder), (Codes{27, '?'}));
+    EXPECT_FALSE(decoder.hasCode());
+    decoder.feed("?", startMs + 100);
+    EXPECT_EQ(takeAll(decoder), Codes{'?'});
 }
 
 TEST(KeyDecoderAddedSequences, AddedMeaningWinsOverTheBuiltInOne) {

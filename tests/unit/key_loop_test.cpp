@@ -93,5 +93,38 @@ TEST_F(KeyLoopTest, DriveDialogClosedByEnterAfterAQuestionMarkKeepsRunning) {
     EXPECT_FALSE(system.exitCode().has_value());
 }
 
+// After each frame the hidden cursor stands at the bar's first column, where a
+// screen reader that follows the cursor reads the entry under the bar.
+TEST_F(KeyLoopTest, HiddenCursorFollowsTheBar) {
+    namespace keys = testing::keys;
+    const std::string steps[] = {"",   "P",        keys::down, keys::pageDown, keys::end,
+                                 "H",  keys::home, "Q",        keys::f4,       "=x\r",
+                                 "\r", "<",        ";",        "/mario\r",     "/zel\x1b"};
+    for (const std::string& keys : steps) {
+        console.type(keys);
+        EXPECT_TRUE(runKeys());
+        const ListWindow& w = menu().mainScreen.listWindow;
+        EXPECT_EQ(console.screen().cursorColumn(), 8) << keys;
+        EXPECT_EQ(console.screen().cursorRow(), w.row + 1) << keys;
+        EXPECT_FALSE(console.cursorVisible()) << keys;
+    }
+}
+
+TEST_F(KeyLoopTest, CursorShowsAfterTheFindPromptWhenTheLineOpens) {
+    console.type("/");
+    EXPECT_TRUE(runKeys());
+    EXPECT_TRUE(console.cursorVisible());
+    EXPECT_EQ(console.screen().cursorColumn(), 7);
+    EXPECT_EQ(console.screen().cursorRow(), 25);
+}
+
+TEST_F(KeyLoopTest, CursorShowsAfterTheFindTextWhileTheLineIsOpen) {
+    console.type("/sf82");
+    EXPECT_TRUE(runKeys());
+    EXPECT_TRUE(console.cursorVisible());
+    EXPECT_EQ(console.screen().cursorColumn(), 11);
+    EXPECT_EQ(console.screen().cursorRow(), 25);
+}
+
 }  // namespace
 }  // namespace quill

@@ -1,0 +1,290 @@
+#include "console/screen_diff.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "console/cp437.h"
+
+namespace quill {
+
+namespace {
+
+constexpr int modelColumns = TextScreen::columns;
+constexpr int modelRows = TextScreen::rows;
+
+// A scroll costs about as much as rewriting one row, so it must put right at
+// least two rows that would otherwise be rewritten.
+constexpr int minimumScrollGain = 2;
+
+bool isBlank(const Cell& cell) {
+    return cp437IsBlank(cell.character);
+}
+
+// A blank shows no foreground, so two blanks on one background look alike.
+bool looksSame(const Cell& a, const Cell& b) {
+    if (isBlank(a) || isBlank(b)) {
+        return isBlank(a) && isBlank(b) && a.background == b.background;
+    }
+    return a == b;
+}
+
+bool rowsLookSame(const TextScreen::Row& a, const TextScreen::Row& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), looksSame);
+}
+
+// The background most blank cells of the rows have: the one to clear with.
+std::uint8_t dominantBlankBackground(const ScreenCells& cells, int firstRow, int lastRow) {
+    std::array<int, 9> counts{};  // colours 0-7, then the default
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (const Cell& cell : cells[row - 1]) {
+            if (isBlank(cell) && (cell.background < 8 || cell.background == defaultColour)) {
+                ++counts[cell.background == defaultColour ? 8 : cell.background];
+            }
+        }
+    }
+    const auto most = std::max_element(counts.rbegin(), counts.rend());
+    const int index = static_cast<int>(counts.rend() - most) - 1;
+    return index == 8 ? defaultColour : static_cast<std::uint8_t>(index);
+}
+
+}  // namespace
+
+ScreenDiff::ScreenDiff(TerminalEncoder& encoder) : encoder_(encoder) {
+    fillShown(defaultColour);
+}
+
+void ScreenDiff::setTerminalSize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+}
+
+void ScreenDiff::clearFor(const ScreenCells& wanted) {
+    // Clearing in the main background saves writing most blanks, but on a
+    // larger terminal it would colour the area beyond the model too.
+    std::uint8_t fill = dominantBlankBackground(wanted, 1, modelRows);
+    const bool exactFit = columns_ == modelColumns && rows_ == modelRows;
+    if (!encoder_.canErase(fill) || (fill != defaultColour && !exactFit)) {
+        fill = defaultColour;
+    }
+    encoder_.clearScreen(fill);
+    fillShown(fill);
+    known_ = true;
+}
+
+void ScreenDiff::clear() {
+    encoder_.clearScreen(defaultColour);
+    fillShown(defaultColour);
+    known_ = true;
+}
+
+void ScreenDiff::scrollMovedBand(const ScreenCells& wanted) {
+    if (!encoder_.capabilities().scrollRegion) {
+        return;
+    }
+    const Band up = findBand(wanted, true);
+    const Band down = findBand(wanted, false);
+    const Band& band = up.gain >= down.gain ? up : down;
+    if (band.gain < minimumScrollGain) {
+        return;
+    }
+    const int newRow = band.up ? band.bottom : band.top;
+    // With bce the row scrolled in takes the erase's background across the
+    // whole terminal width; only on an 80-column terminal is that all model.
+    const std::uint8_t wantedFill =
+        columns_ == modelColumns ? dominantBlankBackground(wanted, newRow, newRow) : defaultColour;
+    const std::uint8_t fill = encoder_.scrollBand(band.top, band.bottom, band.up, wantedFill);
+    if (band.up) {
+        std::move(shown_.begin() + band.top, shown_.begin() + band.bottom,
+                  shown_.begin() + band.top - 1);
+    } else {
+        std::move_backward(shown_.begin() + band.top - 1, shown_.begin() + band.bottom - 1,
+                           shown_.begin() + band.bottom);
+    }
+    shown_[newRow - 1].fill(Cell{' ', defaultColour, fill});
+}
+
+// The longest run of rows that the terminal shows one row lower (up) or higher
+// (down) than wanted has them.
+ScreenDiff::Band ScreenDiff::findBand(const ScreenCells& wanted, bool up) const {
+    auto shiftedMatch = [&](int row) {
+        const int from = up ? row + 1 : row - 1;
+        return from >= 1 && from <= modelRows && rowsLookSame(wanted[row - 1], shown_[from - 1]);
+    };
+    auto alreadyRight = [&](int row) { return rowsLookSame(wanted[row - 1], shown_[row - 1]); };
+    Band best;
+    for (int row = 1; row <= modelRows; ++row) {
+        if (!shiftedMatch(row)) {
+            continue;
+        }
+        const int first = row;
+        int gain = 0;
+        for (; row <= modelRows && shiftedMatch(row); ++row) {
+            gain += alreadyRight(row) ? 0 : 1;
+        }
+        const int last = row - 1;
+        Band band;
+        band.up = up;
+        band.top = up ? first : first - 1;
+        band.bottom = up ? last + 1 : last;
+        const int newRow = up ? band.bottom : band.top;
+        band.gain = gain - (alreadyRight(newRow) ? 1 : 0);  // the row scrolled in is blank
+        if (band.gain > best.gain) {
+            best = band;
+        }
+    }
+    return best;
+}
+
+void ScreenDiff::paint(const ScreenCells& wanted, int lastRow, int lastColumn) {
+    for (int row = 1; row <= lastRow; ++row) {
+        paintRow(wanted, row, lastColumn);
+    }
+}
+
+void ScreenDiff::paintRow(const ScreenCells& wanted, int row, int lastColumn) {
+    int column = nextChange(wanted, row, 1, lastColumn);
+    while (column <= lastColumn) {
+        const int after = paintRun(wanted, column, row, lastColumn);
+        column = nextChange(wanted, row, after, lastColumn);
+        if (column <= lastColumn) {
+            bridgeGap(wanted, row, after, column);
+        }
+    }
+}
+
+// Unchanged cells between two changes are written again, instead of moved
+// over, where that is no longer than the move: the one blank between two
+// words costs a byte, the move three.
+void ScreenDiff::bridgeGap(const ScreenCells& wanted, int row, int first, int next) {
+    if (!encoder_.cursorAt(first, row)) {
+        return;
+    }
+    int bytes = 0;
+    for (int c = first; c < next; ++c) {
+        const int cell = encoder_.bytesInCurrentState(wanted[row - 1][c - 1]);
+        if (cell < 0) {
+            return;
+        }
+        bytes += cell;
+    }
+    if (bytes > TerminalEncoder::moveRightBytes(next - first)) {
+        return;
+    }
+    for (int c = first; c < next; ++c) {
+        encoder_.put(wanted[row - 1][c - 1], c, row);
+    }
+}
+
+// Paints the changed cells of the run of like cells that begins at column:
+// a run of blanks erased where that is shorter, else the cells written.
+// Returns the column to look on from.
+int ScreenDiff::paintRun(const ScreenCells& wanted, int column, int row, int lastColumn) {
+    const Run run = measureRun(wanted, column, row, lastColumn);
+    const Cell& target = wanted[row - 1][column - 1];
+    switch (shorterErase(target, run, lastColumn)) {
+        case Erase::toLineEnd:
+            encoder_.eraseToLineEnd(column, row, target.background);
+            copyShown(wanted, row, column, lastColumn);
+            return lastColumn + 1;
+        case Erase::characters:
+            encoder_.eraseCharacters(column, row, run.lastChanged - column + 1, target.background);
+            copyShown(wanted, row, column, run.lastChanged);
+            return run.lastChanged + 1;
+        case Erase::none:
+            break;
+    }
+    // The whole run at once: measuring it again from each of its cells would
+    // make painting a long run cost its length squared.
+    for (int c = column; c <= run.printEnd; ++c) {
+        encoder_.put(wanted[row - 1][c - 1], c, row);
+    }
+    copyShown(wanted, row, column, run.printEnd);
+    return std::max(run.printEnd, column) + 1;
+}
+
+ScreenDiff::Run ScreenDiff::measureRun(const ScreenCells& wanted, int column, int row,
+                                       int lastColumn) const {
+    const TextScreen::Row& cells = wanted[row - 1];
+    Run run;
+    run.column = column;
+    run.runEnd = column;
+    while (run.runEnd < lastColumn && looksSame(cells[run.runEnd], cells[column - 1])) {
+        ++run.runEnd;
+    }
+    run.lastChanged = column;
+    for (int c = column + 1; c <= run.runEnd; ++c) {
+        if (needsPaint(wanted, c, row)) {
+            run.lastChanged = c;
+        }
+    }
+    run.printEnd = isUnsafeLastCell(run.lastChanged, row) ? run.lastChanged - 1 : run.lastChanged;
+    run.next = nextChange(wanted, row, run.lastChanged + 1, lastColumn);
+    return run;
+}
+
+// Compares the bytes of each way, counting the move on to the next change:
+// erasing leaves the cursor at the run's start, writing moves it past. The
+// cell that may only be erased is erased whatever it costs.
+ScreenDiff::Erase ScreenDiff::shorterErase(const Cell& target, const Run& run,
+                                           int lastColumn) const {
+    if (!isBlank(target) || !encoder_.canErase(target.background)) {
+        return Erase::none;
+    }
+    const bool moreOnRow = run.next <= lastColumn;
+    const int count = run.lastChanged - run.column + 1;
+    int shortest = INT_MAX;
+    if (run.printEnd >= run.column) {
+        const int gap = run.next - run.lastChanged - 1;
+        shortest = count * encoder_.glyphBytes(target) +
+                   (moreOnRow && gap > 0 ? TerminalEncoder::moveRightBytes(gap) : 0);
+    }
+    Erase erase = Erase::none;
+    // EL reaches the terminal's last column; beyond the model that must stay default.
+    const bool lineEndIsModel = lastColumn >= columns_ || target.background == defaultColour;
+    if (run.runEnd == lastColumn && lineEndIsModel &&
+        TerminalEncoder::eraseToLineEndBytes() < shortest) {
+        shortest = TerminalEncoder::eraseToLineEndBytes();
+        erase = Erase::toLineEnd;
+    }
+    const int characters = TerminalEncoder::eraseCharactersBytes(count) +
+                           (moreOnRow ? TerminalEncoder::moveRightBytes(run.next - run.column) : 0);
+    if (encoder_.capabilities().eraseCharacters && characters < shortest) {
+        erase = Erase::characters;
+    }
+    return erase;
+}
+
+int ScreenDiff::nextChange(const ScreenCells& wanted, int row, int from, int lastColumn) const {
+    int column = from;
+    while (column <= lastColumn && !needsPaint(wanted, column, row)) {
+        ++column;
+    }
+    return column;
+}
+
+bool ScreenDiff::needsPaint(const ScreenCells& wanted, int column, int row) const {
+    const Cell& cell = wanted[row - 1][column - 1];
+    if (looksSame(cell, shown(column, row))) {
+        return false;
+    }
+    // The bottom-right cell can only be erased there, never written.
+    return !isUnsafeLastCell(column, row) || (isBlank(cell) && encoder_.canErase(cell.background));
+}
+
+bool ScreenDiff::isUnsafeLastCell(int column, int row) const {
+    return column == columns_ && row == rows_ && encoder_.lastCellScrolls();
+}
+
+void ScreenDiff::copyShown(const ScreenCells& wanted, int row, int first, int last) {
+    for (int c = first; c <= last; ++c) {
+        shown(c, row) = wanted[row - 1][c - 1];
+    }
+}
+
+void ScreenDiff::fillShown(std::uint8_t background) {
+    for (auto& row : shown_) {
+        row.fill(Cell{' ', defaultColour, background});
+    }
+}
+
+}  // namespace quill

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/terminal_encoder.h"
+#include "console/text_screen.h"
+
+namespace quill {
+
+// The cells of a whole 80x25 screen, row by row.
+using ScreenCells = std::array<TextScreen::Row, TextScreen::rows>;
+
+// What the terminal shows of the 80x25 screen, cell by cell, and the changes
+// that bring it to the screen wanted: a band of rows moved by one through
+// the scroll region, then on each row the cells that differ, a run of blanks
+// erased where that is shorter than writing it, a short gap between changes
+// written again where that is shorter than moving over it. The encoder turns
+// each change into bytes.
+class ScreenDiff {
+  public:
+    // Paints through encoder, which must outlive it.
+    explicit ScreenDiff(TerminalEncoder& encoder);
+    ScreenDiff(const ScreenDiff&) = delete;
+    ScreenDiff& operator=(const ScreenDiff&) = delete;
+
+    // The terminal's size: cells beyond it are never painted, and the last
+    // cell of a terminal that scrolls on writing it is only ever erased.
+    void setTerminalSize(int columns, int rows);
+
+    // Whether the copy holds what the terminal shows; forget() after anything
+    // else wrote on it.
+    bool known() const { return known_; }
+    void forget() { known_ = false; }
+
+    // Clears the terminal, in the background most of wanted's blanks have
+    // where the erase fills with it, and notes it blank.
+    void clearFor(const ScreenCells& wanted);
+    // Clears the terminal in its default colours.
+    void clear();
+
+    // Where a band of rows shows one row off from wanted, scrolls it back
+    // into place, when that puts right at least two rows.
+    void scrollMovedBand(const ScreenCells& wanted);
+
+    // Paints the cells of rows 1 to lastRow, columns 1 to lastColumn, that
+    // the terminal does not show yet.
+    void paint(const ScreenCells& wanted, int lastRow, int lastColumn);
+
+  private:
+    struct Band {
+        int top = 0;
+        int bottom = 0;
+        bool up = true;  // the rows moved up: the new row appears at the bottom
+        int gain = 0;    // rows put right by the scroll, less any it spoils
+    };
+    // A run of cells that look like its first, changed one.
+    struct Run {
+        int column = 0;
+        int runEnd = 0;       // last cell of the run
+        int lastChanged = 0;  // last changed cell in it
+        int printEnd = 0;     // last one that may be written (lastChanged, or one less)
+        int next = 0;         // next changed cell on the row after the run
+    };
+
+    enum class Erase { none, toLineEnd, characters };
+
+    Band findBand(const ScreenCells& wanted, bool up) const;
+    void paintRow(const ScreenCells& wanted, int row, int lastColumn);
+    int paintRun(const ScreenCells& wanted, int column, int row, int lastColumn);
+    void bridgeGap(const ScreenCells& wanted, int row, int first, int next);
+    Run measureRun(const ScreenCells& wanted, int column, int row, int lastColumn) const;
+    Erase shorterErase(const Cell& target, const Run& run, int lastColumn) const;
+    int nextChange(const ScreenCells& wanted, int row, int from, int lastColumn) const;
+    bool needsPaint(const ScreenCells& wanted, int column, int row) const;
+    bool isUnsafeLastCell(int column, int row) const;
+    void copyShown(const ScreenCells& wanted, int row, int first, int last);
+    void fillShown(std::uint8_t background);
+
+    Cell& shown(int column, int row) { return shown_[row - 1][column - 1]; }
+    const Cell& shown(int column, int row) const { return shown_[row - 1][column - 1]; }
+
+    TerminalEncoder& encoder_;
+    ScreenCells shown_{};
+    bool known_ = false;
+    int columns_ = TextScreen::columns;
+    int rows_ = TextScreen::rows;
+};
+
+}  // namespace quill

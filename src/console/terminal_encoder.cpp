@@ -1,0 +1,337 @@
+#include "console/terminal_encoder.h"
+
+#include <charconv>
+#include <iterator>
+#include <utility>
+
+#include "console/cp437.h"
+
+namespace quill {
+
+namespace {
+
+// Several times the largest frame there is (every cell in new colours, with
+// box pieces between letters: about 21 KiB), so that no frame makes it grow.
+constexpr std::size_t frameCapacity = std::size_t{1} << 17;
+
+constexpr std::string_view clearWholeScreen = "\x1b[H\x1b[2J";
+constexpr std::string_view resetRegion = "\x1b[r";
+constexpr std::string_view eraseLine = "\x1b[K";
+
+// DOS numbers its colours blue-green-red, ANSI red-green-blue.
+constexpr std::array<int, 8> ansiOf = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int digitCount(int value) {
+    int count = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++count;
+    }
+    return count;
+}
+
+// Length of "CSI n final", where n = 1 is left out as the default.
+int csiLength(int value) {
+    return value == 1 ? 3 : 3 + digitCount(value);
+}
+
+}  // namespace
+
+TerminalEncoder::TerminalEncoder(TerminalCapabilities capabilities, CharacterMode mode)
+    : caps_(std::move(capabilities)), mode_(mode) {
+    out_.reserve(frameCapacity);
+    if (!caps_.enterLineDrawing.empty() && !caps_.exitLineDrawing.empty()) {
+        const std::string& pairs = caps_.lineDrawingPairs;
+        for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+            const auto name = static_cast<unsigned char>(pairs[i]);
+            if (name < lineDrawing_.size()) {
+                lineDrawing_[name] = pairs[i + 1];
+            }
+        }
+    }
+}
+
+void TerminalEncoder::forgetState() {
+    cursorKnown_ = false;
+    sgrKnown_ = false;
+    visibilityKnown_ = false;
+}
+
+void TerminalEncoder::resetAttributes() {
+    send(caps_.resetAttributes);
+    sgr_ = Sgr{};
+    sgrKnown_ = true;
+    resetCharacterSet();
+}
+
+// Only where line drawing may be in use: another program may have left it on.
+void TerminalEncoder::resetCharacterSet() {
+    if (mode_ == CharacterMode::fallback) {
+        send(caps_.exitLineDrawing);
+        lineDrawingOn_ = false;
+    }
+}
+
+void TerminalEncoder::resetScrollRegion() {
+    if (caps_.scrollRegion) {
+        send(resetRegion);
+        cursorKnown_ = false;  // setting the region homes the cursor
+    }
+}
+
+void TerminalEncoder::clearScreen(std::uint8_t background) {
+    setBackground(background);
+    send(clearWholeScreen);
+    cursorColumn_ = 1;
+    cursorRow_ = 1;
+    cursorKnown_ = true;
+}
+
+void TerminalEncoder::setCursorVisibility(bool visible) {
+    if (visibilityKnown_ && cursorVisible_ == visible) {
+        return;
+    }
+    send(visible ? caps_.cursorNormal : caps_.cursorInvisible);
+    cursorVisible_ = visible;
+    visibilityKnown_ = true;
+}
+
+// CUF and CUB along a row, CUP to another: the forms every terminal has.
+void TerminalEncoder::moveTo(int column, int row) {
+    if (cursorKnown_ && row == cursorRow_) {
+        if (column == cursorColumn_) {
+            return;
+        }
+        const bool right = column > cursorColumn_;
+        appendCsi(right ? column - cursorColumn_ : cursorColumn_ - column, right ? 'C' : 'D');
+    } else {
+        send("\x1b[");
+        if (row != 1 || column != 1) {
+            appendNumber(row);
+        }
+        if (column != 1) {
+            send(";");
+            appendNumber(column);
+        }
+        send("H");
+    }
+    cursorColumn_ = column;
+    cursorRow_ = row;
+    cursorKnown_ = true;
+}
+
+void TerminalEncoder::setColours(std::uint8_t foreground, std::uint8_t background) {
+    applySgr(sgrFor(foreground, background));
+}
+
+void TerminalEncoder::put(const Cell& cell, int column, int row) {
+    moveTo(column, row);
+    if (cp437IsBlank(cell.character)) {
+        setBackground(cell.background);
+        send(" ");
+    } else {
+        setColours(cell.foreground, cell.background);
+        writeGlyph(cell.character);
+    }
+    cursorAdvancedPast(column, row);
+}
+
+void TerminalEncoder::eraseCharacters(int column, int row, int count, std::uint8_t background) {
+    moveTo(column, row);
+    setBackground(background);
+    appendCsi(count, 'X');
+}
+
+void TerminalEncoder::eraseToLineEnd(int column, int row, std::uint8_t background) {
+    moveTo(column, row);
+    setBackground(background);
+    send(eraseLine);
+}
+
+std::uint8_t TerminalEncoder::scrollBand(int top, int bottom, bool up, std::uint8_t background) {
+    // With bce the row scrolled in takes the current background; without it,
+    // the default, whatever the colours.
+    std::uint8_t fill = defaultColour;
+    if (caps_.backColourErase) {
+        fill = canErase(background) ? background : defaultColour;
+        setBackground(fill);
+    }
+    send("\x1b[");
+    appendNumber(top);
+    send(";");
+    appendNumber(bottom);
+    send("r");
+    cursorKnown_ = false;  // setting the region homes the cursor
+    moveTo(1, up ? bottom : top);
+    send(up ? "\n" : "\x1bM");  // LF at the bottom margin, RI at the top
+    send(resetRegion);
+    cursorKnown_ = false;
+    return fill;
+}
+
+void TerminalEncoder::leaveLineDrawing() {
+    if (lineDrawingOn_) {
+        send(caps_.exitLineDrawing);
+        lineDrawingOn_ = false;
+    }
+}
+
+// Erased cells take the current background only with bce; and in monochrome
+// reverse video, which is all a coloured background can be there, is not
+// carried into erased cells by every terminal, so only the default erases.
+bool TerminalEncoder::canErase(std::uint8_t background) const {
+    return background == defaultColour || (caps_.backColourErase && !caps_.monochrome);
+}
+
+int TerminalEncoder::glyphBytes(const Cell& cell) const {
+    if (cp437IsBlank(cell.character) || mode_ == CharacterMode::fallback) {
+        return 1;
+    }
+    return static_cast<int>(cp437Utf8(cell.character).size());
+}
+
+int TerminalEncoder::bytesInCurrentState(const Cell& cell) const {
+    if (!sgrKnown_) {
+        return -1;
+    }
+    if (cp437IsBlank(cell.character)) {
+        const Sgr blank = sgrFor(defaultColour, cell.background);
+        return blank.background == sgr_.background && blank.reverse == sgr_.reverse ? 1 : -1;
+    }
+    const bool sameCharacterSet =
+        mode_ == CharacterMode::utf8 || needsLineDrawing(cell.character) == lineDrawingOn_;
+    return sgrFor(cell.foreground, cell.background) == sgr_ && sameCharacterSet ? glyphBytes(cell)
+                                                                                : -1;
+}
+
+int TerminalEncoder::eraseCharactersBytes(int count) {
+    return csiLength(count);
+}
+
+int TerminalEncoder::eraseToLineEndBytes() {
+    return static_cast<int>(eraseLine.size());
+}
+
+int TerminalEncoder::moveRightBytes(int count) {
+    return csiLength(count);
+}
+
+// Bright foregrounds as 90-97 whatever colour count terminfo claims: every
+// terminal in use has them. The Linux console shows bold as bright instead.
+// In monochrome every cell is in the default colours, a coloured background
+// in reverse video.
+TerminalEncoder::Sgr TerminalEncoder::sgrFor(std::uint8_t foreground,
+                                             std::uint8_t background) const {
+    Sgr sgr;
+    if (caps_.monochrome) {
+        sgr.reverse = background != defaultColour;
+        return sgr;
+    }
+    if (foreground != defaultColour) {
+        const int colour = ansiOf[foreground & 7];
+        const bool bright = (foreground & 8) != 0;
+        if (caps_.linuxConsole) {
+            sgr.foreground = 30 + colour;
+            sgr.bold = bright;
+        } else {
+            sgr.foreground = (bright ? 90 : 30) + colour;
+        }
+    }
+    if (background != defaultColour) {
+        sgr.background = 40 + ansiOf[background & 7];
+    }
+    return sgr;
+}
+
+// For a blank: the foreground does not show, so it stays as it is.
+void TerminalEncoder::setBackground(std::uint8_t background) {
+    Sgr target = sgrKnown_ ? sgr_ : Sgr{};
+    const Sgr wanted = sgrFor(defaultColour, background);
+    target.background = wanted.background;
+    target.reverse = wanted.reverse;
+    applySgr(target);
+}
+
+// Sends only the parameters that change. From an unknown state, and to end
+// reverse video, it starts with 0: that clears whatever attributes another
+// program left, and the VT100 has no SGR 27.
+void TerminalEncoder::applySgr(const Sgr& target) {
+    Sgr from = sgrKnown_ ? sgr_ : Sgr{};
+    bool first = true;
+    auto add = [&](int value) {
+        send(first ? "\x1b[" : ";");
+        first = false;
+        appendNumber(value);
+    };
+    if (!sgrKnown_ || (from.reverse && !target.reverse)) {
+        add(0);
+        from = Sgr{};
+    }
+    if (target.bold != from.bold) {
+        add(target.bold ? 1 : 22);
+    }
+    if (target.reverse != from.reverse) {
+        add(7);
+    }
+    if (target.foreground != from.foreground) {
+        add(target.foreground);
+    }
+    if (target.background != from.background) {
+        add(target.background);
+    }
+    if (!first) {
+        send("m");
+    }
+    sgr_ = target;
+    sgrKnown_ = true;
+}
+
+void TerminalEncoder::writeGlyph(std::uint8_t code) {
+    if (mode_ == CharacterMode::utf8) {
+        send(cp437Utf8(code));
+        return;
+    }
+    if (needsLineDrawing(code)) {
+        if (!lineDrawingOn_) {
+            send(caps_.enterLineDrawing);
+            lineDrawingOn_ = true;
+        }
+        out_ += lineDrawing_[static_cast<unsigned char>(cp437LineDrawingSymbol(code))];
+        return;
+    }
+    leaveLineDrawing();
+    out_ += cp437AsciiFallback(code);
+}
+
+bool TerminalEncoder::needsLineDrawing(std::uint8_t code) const {
+    const char symbol = cp437LineDrawingSymbol(code);
+    return symbol != 0 && lineDrawing_[static_cast<unsigned char>(symbol)] != 0;
+}
+
+// After the terminal's last column the cursor may wait there (xenl), have
+// wrapped, or stay: none of these is trusted, the next write positions anew.
+void TerminalEncoder::cursorAdvancedPast(int column, int row) {
+    if (column < columns_) {
+        cursorColumn_ = column + 1;
+        cursorRow_ = row;
+        cursorKnown_ = true;
+    } else {
+        cursorKnown_ = false;
+    }
+}
+
+void TerminalEncoder::appendCsi(int value, char final) {
+    send("\x1b[");
+    if (value != 1) {
+        appendNumber(value);
+    }
+    out_ += final;
+}
+
+void TerminalEncoder::appendNumber(int value) {
+    char digits[12];
+    const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
+    send(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+}  // namespace quill

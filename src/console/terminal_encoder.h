@@ -1,0 +1,112 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/terminal_capabilities.h"
+#include "console/text_screen.h"
+
+namespace quill {
+
+// Turns one change of what the terminal shows (a cursor move, colours, a
+// glyph, an erase, a band scrolled by one row) into bytes, appended to the
+// bytes of the frame being built. It keeps the state those bytes leave the
+// terminal in (cursor, colours, cursor visibility, character set), so that
+// each change sends only what differs. What to change is for the caller: the
+// encoder knows nothing of the screen, only the prices of its forms.
+class TerminalEncoder {
+  public:
+    TerminalEncoder(TerminalCapabilities capabilities, CharacterMode mode);
+
+    const TerminalCapabilities& capabilities() const { return caps_; }
+
+    // Starts the bytes of a new frame. Views of them stay valid until the
+    // next start: one buffer, reserved at construction, holds them.
+    void startFrame() { out_.clear(); }
+    std::string_view bytes() const { return out_; }
+
+    // The width the cursor wraps at; cells are never placed beyond it.
+    void setTerminalWidth(int columns) { columns_ = columns; }
+
+    // Nothing is known of the terminal's state (another program used it):
+    // the next change of each kind is sent in full.
+    void forgetState();
+    void forgetColours() { sgrKnown_ = false; }
+    void forgetCursor() { cursorKnown_ = false; }
+
+    // A mode string from terminfo (or the notice's text), sent as it stands.
+    void send(std::string_view bytes) { out_.append(bytes); }
+
+    // The entry's sgr0, after which the terminal writes in default colours,
+    // and in its normal character set.
+    void resetAttributes();
+    void resetCharacterSet();
+    void resetScrollRegion();
+    void clearScreen(std::uint8_t background);
+    void setCursorVisibility(bool visible);
+
+    void moveTo(int column, int row);
+    void setColours(std::uint8_t foreground, std::uint8_t background);
+    // The cell at column, row, the cursor moving past it.
+    void put(const Cell& cell, int column, int row);
+    // Erases count cells from column on, in background; the cursor stays.
+    void eraseCharacters(int column, int row, int count, std::uint8_t background);
+    void eraseToLineEnd(int column, int row, std::uint8_t background);
+    // Moves rows top to bottom one row up (the bottom one scrolled in blank)
+    // or down (the top one); returns the background the new row shows.
+    std::uint8_t scrollBand(int top, int bottom, bool up, std::uint8_t background);
+    void leaveLineDrawing();
+
+    // Prices and limits, for the caller to choose the cheapest change.
+    bool canErase(std::uint8_t background) const;
+    int glyphBytes(const Cell& cell) const;
+    // The bytes of writing cell at the cursor in the colours and character
+    // set in use; -1 where it needs a change of them.
+    int bytesInCurrentState(const Cell& cell) const;
+    bool cursorAt(int column, int row) const {
+        return cursorKnown_ && cursorColumn_ == column && cursorRow_ == row;
+    }
+    static int eraseCharactersBytes(int count);
+    static int eraseToLineEndBytes();
+    static int moveRightBytes(int count);
+    // Writing the terminal's bottom-right cell scrolls it (am without xenl).
+    bool lastCellScrolls() const { return caps_.autoMargins && !caps_.deferredWrap; }
+
+  private:
+    // An SGR state as the parameters the terminal last received.
+    struct Sgr {
+        int foreground = 39;
+        int background = 49;
+        bool bold = false;
+        bool reverse = false;
+        friend bool operator==(const Sgr&, const Sgr&) = default;
+    };
+
+    Sgr sgrFor(std::uint8_t foreground, std::uint8_t background) const;
+    void setBackground(std::uint8_t background);
+    void applySgr(const Sgr& target);
+    void writeGlyph(std::uint8_t code);
+    bool needsLineDrawing(std::uint8_t code) const;
+    void cursorAdvancedPast(int column, int row);
+    void appendCsi(int value, char final);
+    void appendNumber(int value);
+
+    TerminalCapabilities caps_;
+    CharacterMode mode_;
+    std::array<char, 128> lineDrawing_{};  // terminal byte for each VT100 line-drawing name
+    std::string out_;
+    int columns_ = TextScreen::columns;
+
+    int cursorColumn_ = 1;
+    int cursorRow_ = 1;
+    bool cursorKnown_ = false;
+    Sgr sgr_;
+    bool sgrKnown_ = false;
+    bool cursorVisible_ = true;
+    bool visibilityKnown_ = false;
+    bool lineDrawingOn_ = false;
+};
+
+}  // namespace quill

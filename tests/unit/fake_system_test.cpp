@@ -1,0 +1,115 @@
+// The fake system itself: what the other tests rely on.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+
+#include "fakes/fake_system.h"
+#include "support/host_expect.h"
+
+namespace quill {
+namespace {
+
+using namespace quill::testing;
+
+TEST(PosixSystemFake, RecordsRunsExactlyWithoutStartingThem) {
+    FakeSystem system;
+    RecordingTerminal terminal;
+    system.setTerminal(&terminal);
+    int seenDuringRun = 0;
+    system.whileRunning([&](const RecordedRun& run) {
+        seenDuringRun = terminal.released - terminal.reclaimed;
+        EXPECT_EQ(run.commandLine.view(), "E:\\SF04M\\SF4001   ");
+    });
+    system.runProgram("/nowhere/VGS.EXE", "E:\\SF04M\\SF4001   ");
+    system.whileRunning(nullptr);
+    system.runProgram("/nowhere/VGS.EXE", "");
+    ASSERT_EQ(system.runs().size(), 2u);
+    EXPECT_EQ(system.runs()[0].program.view(), "/nowhere/VGS.EXE");
+    EXPECT_EQ(system.runs()[1].commandLine.view(), "");
+    EXPECT_EQ(seenDuringRun, 1) << "the terminal is released while the program runs";
+    EXPECT_EQ(terminal.reclaimed, 2);
+    EXPECT_THROW(system.runProgram("VGS.EXE", std::string(256, 'x')), std::length_error);
+}
+
+TEST(PosixSystemFake, RunsUpToTheReservedNumberStayInPlace) {
+    FakeSystem system;
+    system.runProgram("VGS.EXE", "E");
+    const RecordedRun* first = system.runs().data();
+    for (std::size_t i = 1; i < FakeSystem::reservedRuns; ++i) {
+        system.runProgram("VGS.EXE", "E");
+    }
+    EXPECT_EQ(system.runs().data(), first);
+}
+
+TEST(PosixSystemFake, EndsByThrowingAfterRestoringTheTerminal) {
+    FakeSystem system;
+    RecordingTerminal terminal;
+    system.setTerminal(&terminal);
+    try {
+        system.endProgram(0);
+        FAIL() << "endProgram returned";
+    } catch (const ProgramEnded& end) {
+        EXPECT_EQ(end.exitCode, 0);
+    }
+    EXPECT_EQ(system.exitCode(), 0);
+    EXPECT_EQ(terminal.restored, 1);
+    EXPECT_EQ(system.report(), "");
+}
+
+TEST(PosixSystemFake, HasItsOwnEnvironment) {
+    FakeSystem system;
+    ::setenv("QUILL_TEST_OUTSIDE", "x", 1);
+    EXPECT_EQ(system.getEnvironment("QUILL_TEST_OUTSIDE"), "");
+    ::unsetenv("QUILL_TEST_OUTSIDE");
+    EXPECT_EQ(system.getEnvironment("PATH"), "");
+    EXPECT_EQ(system.getEnvironment("QUILLBARROW_LPT1"), system.path("printer.txt"));
+    system.setEnvironment("PATH", "a:b");
+    EXPECT_EQ(system.getEnvironment("PATH"), "a:b");
+    system.unsetEnvironment("PATH");
+    EXPECT_EQ(system.getEnvironment("PATH"), "");
+}
+
+TEST(PosixSystemFake, WorksInAFolderOfItsOwnAndRemovesIt) {
+    std::array<char, 4096> before{};
+    ASSERT_NE(::getcwd(before.data(), before.size()), nullptr);
+    std::string folder;
+    {
+        FakeSystem system;
+        folder = system.folder();
+        std::array<char, 4096> inside{};
+        ASSERT_NE(::getcwd(inside.data(), inside.size()), nullptr);
+        EXPECT_EQ(std::string(inside.data()), folder);
+        system.makeDirectory("locked/deeper");
+        system.writeFile("locked/deeper/file", "x");
+        ::chmod(system.path("locked").c_str(), 0500);
+    }
+    std::array<char, 4096> after{};
+    ASSERT_NE(::getcwd(after.data(), after.size()), nullptr);
+    EXPECT_STREQ(after.data(), before.data());
+    EXPECT_FALSE(pathExists(folder));
+}
+
+TEST(PosixSystemFake, FaultsHitOnceAndOnlyTheNamedFile) {
+    FakeSystem system;
+    system.writeFile("CDDRIVE.CDI", "E\r\n");
+    system.openPrinter();
+    system.driveFile().bind(system.path("CDDRIVE.CDI"));
+    system.failNext(HostCall::write, EIO, "CDDRIVE.CDI");
+    system.printerDevice().write("X");
+    EXPECT_FALSE(system.takeIoOutcome().failed()) << "aimed at the drive file only";
+    system.driveFile().createForWriting();
+    system.driveFile().write("F");
+    EXPECT_TRUE(system.takeIoOutcome().failed()) << "the write to its temporary";
+    system.driveFile().createForWriting();
+    system.driveFile().write("F");
+    EXPECT_FALSE(system.takeIoOutcome().failed()) << "a fault hits once";
+}
+
+}  // namespace
+}  // namespace quill

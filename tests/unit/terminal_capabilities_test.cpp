@@ -1,0 +1,163 @@
+#include "console/terminal_capabilities.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "terminal/locale.h"
+#include "terminal/terminfo.h"
+
+namespace quill {
+namespace {
+
+// Sets an environment variable for the test's while and puts back what was there.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        saved_ = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+        set(value);
+    }
+    ~ScopedEnvironment() { set(saved_ ? saved_->c_str() : nullptr); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    void set(const char* value) {
+        if (value != nullptr) {
+            setenv(name_, value, 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+bool contains(std::string_view bytes, std::string_view part) {
+    return bytes.find(part) != std::string_view::npos;
+}
+
+// Capabilities as terminfo gives them for TERM, without NO_COLOR unless the
+// test sets it.
+class TerminalCapabilitiesTest : public ::testing::Test {
+  protected:
+    TerminalCapabilities loadFor(const char* name) {
+        term.set(name);
+        return loadTerminalCapabilities(STDOUT_FILENO);
+    }
+
+    ScopedEnvironment term{"TERM", nullptr};
+    ScopedEnvironment noColour{"NO_COLOR", nullptr};
+};
+
+TEST_F(TerminalCapabilitiesTest, ReadsXterm256color) {
+    const TerminalCapabilities caps = loadFor("xterm-256color");
+    if (!caps.eraseCharacters) {
+        GTEST_SKIP() << "no xterm-256color terminfo entry here";
+    }
+    EXPECT_TRUE(caps.backColourErase);
+    EXPECT_TRUE(caps.autoMargins);
+    EXPECT_TRUE(caps.deferredWrap);
+    EXPECT_TRUE(caps.scrollRegion);
+    EXPECT_FALSE(caps.monochrome);
+    EXPECT_FALSE(caps.linuxConsole);
+    EXPECT_TRUE(contains(caps.enterAlternateScreen, "\x1b[?1049h"));
+    EXPECT_EQ(caps.cursorInvisible, "\x1b[?25l");
+    EXPECT_EQ(caps.keypadOn, "\x1b[?1h\x1b=");
+    EXPECT_EQ(caps.enterLineDrawing, "\x1b(0");
+    EXPECT_TRUE(contains(caps.lineDrawingPairs, "ll"));
+}
+
+TEST_F(TerminalCapabilitiesTest, LinuxConsoleGetsXtermFormsForWhatItsEntryLacks) {
+    const TerminalCapabilities caps = loadFor("linux");
+    if (caps.lineDrawingPairs.empty()) {
+        GTEST_SKIP() << "no linux terminfo entry here";
+    }
+    EXPECT_TRUE(caps.linuxConsole);
+    EXPECT_FALSE(caps.monochrome);  // its 8 colours are enough
+    EXPECT_TRUE(caps.backColourErase);
+    EXPECT_EQ(caps.enterAlternateScreen, "\x1b[?1049h");  // the entry has no smcup
+    EXPECT_EQ(caps.exitAlternateScreen, "\x1b[?1049l");
+    EXPECT_EQ(caps.enterLineDrawing, "\x0e");
+}
+
+TEST_F(TerminalCapabilitiesTest, UnknownTerminalGetsCautiousDefaults) {
+    const TerminalCapabilities caps = loadFor("quillbarrow-no-such-terminal");
+    EXPECT_FALSE(caps.backColourErase);
+    EXPECT_FALSE(caps.eraseCharacters);
+    EXPECT_EQ(caps.cursorInvisible, "\x1b[?25l");
+    EXPECT_EQ(caps.cursorNormal, "\x1b[?25h");
+    EXPECT_EQ(caps.exitAlternateScreen, "\x1b[?1049l");
+    EXPECT_TRUE(caps.enterLineDrawing.empty());
+}
+
+TEST_F(TerminalCapabilitiesTest, PaddingIsDroppedFromTheStrings) {
+    // vt100: sgr0=\E[m^O$<2>; vt220: smacs=\E(0$<2>, rmacs=\E(B$<4>.
+    const TerminalCapabilities vt100 = loadFor("vt100");
+    const TerminalCapabilities vt220 = loadFor("vt220");
+    if (vt100.lineDrawingPairs.empty() || vt220.lineDrawingPairs.empty()) {
+        GTEST_SKIP() << "no vt100 or vt220 terminfo entry here";
+    }
+    EXPECT_EQ(vt100.resetAttributes, "\x1b[m\x0f");
+    EXPECT_EQ(vt220.enterLineDrawing, "\x1b(0");
+    EXPECT_EQ(vt220.exitLineDrawing, "\x1b(B");
+}
+
+TEST_F(TerminalCapabilitiesTest, FewerThanEightColoursOrNoColorMeanMonochrome) {
+    if (loadFor("vt100").lineDrawingPairs.empty() || !loadFor("xterm-256color").eraseCharacters) {
+        GTEST_SKIP() << "no vt100 or xterm-256color terminfo entry here";
+    }
+    const struct {
+        const char* term;
+        const char* noColour;  // nullptr: unset
+        bool monochrome;
+    } cases[] = {
+        {"vt100", nullptr, true},
+        {"vt220", nullptr, true},
+        {"xterm-256color", nullptr, false},
+        {"linux", nullptr, false},
+        {"xterm-256color", "1", true},
+        {"xterm-256color", "", false},
+        {"quillbarrow-no-such-terminal", "yes", true},
+    };
+    for (const auto& c : cases) {
+        noColour.set(c.noColour);
+        EXPECT_EQ(loadFor(c.term).monochrome, c.monochrome)
+            << c.term << ", NO_COLOR " << (c.noColour != nullptr ? c.noColour : "unset");
+    }
+}
+
+TEST(CharacterModeTest, CodesetDecidesTheMode) {
+    const struct {
+        std::string_view codeset;
+        CharacterMode mode;
+    } cases[] = {
+        {"UTF-8", CharacterMode::utf8},           {"utf8", CharacterMode::utf8},
+        {"ANSI_X3.4-1968", CharacterMode::utf8},  {"", CharacterMode::utf8},
+        {"US-ASCII", CharacterMode::utf8},        {"ISO-8859-1", CharacterMode::fallback},
+        {"ISO-8859-15", CharacterMode::fallback}, {"KOI8-R", CharacterMode::fallback},
+        {"CP437", CharacterMode::fallback},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(characterModeForCodeset(c.codeset), c.mode) << c.codeset;
+    }
+}
+
+TEST(CharacterModeTest, LocaleIsReadButNotKept) {
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    ScopedEnvironment lcAll("LC_ALL", "C.UTF-8");
+    EXPECT_EQ(characterModeFromLocale(), CharacterMode::utf8);
+    lcAll.set("C");
+    EXPECT_EQ(characterModeFromLocale(), CharacterMode::utf8);
+    EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), before);
+}
+
+}  // namespace
+}  // namespace quill
