@@ -98,9 +98,13 @@ exec env -i {shell_env} bash --norc --noprofile -i
             return f.read().strip()
 
 
+def mouse_reporting(session):
+    return session.pane_format("#{mouse_any_flag}") == "1"
+
+
 class JobControlTest(SessionTestCase):
-    def open_job_shell(self):
-        session = JobShellSession()
+    def open_job_shell(self, **options):
+        session = JobShellSession(**options)
         self.addCleanup(session.close)
         session.start()
         session.start_menu()
@@ -114,7 +118,8 @@ class JobControlTest(SessionTestCase):
         self.assertEqual(session.stty_now(f"stty.{name}"), session.stty_before())
 
     def test_stopped_and_brought_back_with_fg(self):
-        session = self.open_job_shell()
+        # With mouse reports asked for, so that they are seen to go and come back.
+        session = self.open_job_shell(environment={"QUILLBARROW_MOUSE": "1"})
         model = MenuModel()
         self.assert_main_screen(session, model)
         pid = session.program_pid()
@@ -124,11 +129,14 @@ class JobControlTest(SessionTestCase):
         ]
         for number, (name, stop) in enumerate(ways):
             with self.step(name):
+                self.assertTrue(mouse_reporting(session))
                 stop()
                 self.assert_given_back(session, pid, f"stopped{number}")
+                self.assertFalse(mouse_reporting(session))
                 session.bring_back()
                 self.assert_main_screen(session, model)
                 self.assertEqual(session.flags()["alternate_on"], "1")
+                self.assertTrue(mouse_reporting(session))
                 # One key acts without Enter: raw mode is back.
                 session.send("P")
                 model.down()
