@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "catalogue/catalogue_file.h"
+#include "command_line.h"
 #include "control/menu.h"
-#include "host/command_line.h"
 #include "host/file_reader.h"
 #include "host/posix_system.h"
 #include "terminal/locale.h"
