@@ -30,7 +30,6 @@ RestoreState restoreState;
 
 volatile sig_atomic_t screenTaken = 0;
 volatile sig_atomic_t interruptFlag = 0;
-volatile sig_atomic_t resizeFlag = 0;
 volatile sig_atomic_t continuedFlag = 0;
 // The process group the foreground was lent to; 0 while the program keeps it,
 // or once it has lost it to its own shell (continued in the background).
@@ -108,9 +107,7 @@ bool holdsTerminal() {
 void onInterrupt(int) {
     interruptFlag = 1;
 }
-void onResize(int) {
-    resizeFlag = 1;
-}
+void onResize(int) {}
 void onContinue(int) {
     continuedFlag = 1;
 }
@@ -374,14 +371,12 @@ bool Terminal::inputWaiting() {
     return waitForInput(0);
 }
 
-bool Terminal::size(int& columns, int& rows) const {
+TerminalSize Terminal::size() const {
     winsize window{};
     if (ioctl(outputFd, TIOCGWINSZ, &window) != 0 || window.ws_col == 0 || window.ws_row == 0) {
-        return false;
+        return {TextScreen::columns, TextScreen::rows};
     }
-    columns = window.ws_col;
-    rows = window.ws_row;
-    return true;
+    return {window.ws_col, window.ws_row};
 }
 
 bool Terminal::takeInterrupt() {
@@ -392,12 +387,6 @@ bool Terminal::takeInterrupt() {
 
 bool Terminal::interruptPending() {
     return interruptFlag != 0;
-}
-
-bool Terminal::takeResize() {
-    const bool pending = resizeFlag != 0;
-    resizeFlag = 0;
-    return pending;
 }
 
 long long Terminal::nowMs() {

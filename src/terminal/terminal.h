@@ -3,7 +3,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/text_screen.h"
+
 namespace quill {
+
+struct TerminalSize {
+    int columns = TextScreen::columns;
+    int rows = TextScreen::rows;
+};
 
 // The controlling terminal: its modes, its size, raw reads and writes, and the
 // signals that concern it. One per process; the restore path is kept in static
@@ -70,11 +77,13 @@ class Terminal {
     long readAvailable(char* buffer, std::size_t capacity);
     bool inputWaiting();
 
-    bool size(int& columns, int& rows) const;
+    // The window's size in cells; the screen's own 80x25 where the terminal
+    // does not say.
+    TerminalSize size() const;
 
-    // Set by SIGINT (Ctrl-Break) and SIGWINCH; cleared by the take functions.
+    // Set by SIGINT (Ctrl-Break); cleared by takeInterrupt. SIGWINCH only
+    // wakes a waiting poll: each frame compares the size itself.
     static bool takeInterrupt();
-    static bool takeResize();
     static bool interruptPending();
 
     static long long nowMs();

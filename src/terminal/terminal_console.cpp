@@ -97,11 +97,8 @@ void TerminalConsole::present() {
         return;
     }
     resumeIfContinued();
-    Terminal::takeResize();
-    int columns = TextScreen::columns;
-    int rows = TextScreen::rows;
-    terminal_.size(columns, rows);
-    terminal_.write(output_.frame(screen_, cursorVisible(), columns, rows));
+    const TerminalSize size = terminal_.size();
+    terminal_.write(output_.frame(screen_, cursorVisible(), size.columns, size.rows));
     pacer_.presented();
 }
 
@@ -287,10 +284,8 @@ void TerminalConsole::restoreTerminalKeepingScreen() {
     const bool wasStarted = started_;
     restoreTerminal();
     if (wasStarted) {
-        int columns = TextScreen::columns;
-        int rows = TextScreen::rows;
-        terminal_.size(columns, rows);
-        terminal_.write(output_.farewell(screen_, columns, rows));
+        const TerminalSize size = terminal_.size();
+        terminal_.write(output_.farewell(screen_, size.columns, size.rows));
     }
 }
 

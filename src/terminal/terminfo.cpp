@@ -113,7 +113,6 @@ constexpr std::array<KeyCapability, 22> keyCapabilities = {{
 }};
 
 constexpr const char* keypadEnterCapability = "kent";
-constexpr std::uint8_t enterCode = 13;
 
 // Entries whose string the decoder refuses (an ordinary byte such as DEL)
 // are skipped and not counted.
@@ -123,7 +122,7 @@ std::size_t addCurrentEntryKeys(KeyDecoder& decoder) {
         added += decoder.addSequence(stringCapability(key.name), key.scan) ? 1 : 0;
     }
     added +=
-        decoder.addCharacterSequence(stringCapability(keypadEnterCapability), enterCode) ? 1 : 0;
+        decoder.addCharacterSequence(stringCapability(keypadEnterCapability), enterKeyCode) ? 1 : 0;
     return added;
 }
 
