@@ -213,7 +213,14 @@ bool TerminalConsole::keyPressed() {
     if (!nextCodeReady() && !pullInput()) {
         terminalGone();
     }
-    return nextCodeReady() || decoder_.waitingForMore();
+    // A sequence still arriving counts only once it turns out to be a key:
+    // one dropped whole (unknown, a string, a mouse report nobody asked for)
+    // must not leave the caller's readKey waiting for a key not yet typed.
+    // The wait is bounded by the decoder's deadline.
+    while (!nextCodeReady() && decoder_.waitingForMore()) {
+        awaitInput();
+    }
+    return nextCodeReady();
 }
 
 void TerminalConsole::waitForKeystroke() {
