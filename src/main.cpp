@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "catalogue/catalogue_file.h"
+#include "command_line.h"
 #include "control/menu.h"
-#include "host/command_line.h"
 #include "host/file_reader.h"
 #include "host/posix_system.h"
 #include "terminal/locale.h"
@@ -70,6 +70,12 @@ int main(int argc, char** argv) {
     }
     static Terminal terminal;
     keepTerminfoEntry(1);
+    if (!terminalAddressesCursor()) {
+        std::fprintf(stderr,
+                     "quillbarrow: needs a terminal that can address the cursor (TERM=%s cannot)\n",
+                     std::getenv("TERM"));
+        return 1;
+    }
     static TerminalConsole console(terminal, loadTerminalCapabilities(1),
                                    characterModeFromLocale());
     static PosixSystem system;

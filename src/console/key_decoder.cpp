@@ -13,7 +13,6 @@ constexpr std::uint8_t bellByte = 0x07;
 constexpr std::uint8_t cancelByte = 0x18;      // CAN
 constexpr std::uint8_t substituteByte = 0x1A;  // SUB
 constexpr std::uint8_t stringTerminator = 0x9C;
-constexpr std::uint8_t enterCode = 13;
 constexpr std::uint8_t escapeCode = 27;
 constexpr std::uint8_t backspaceCode = 8;
 constexpr std::uint8_t tabCode = 9;
@@ -86,7 +85,7 @@ KeyMeaning characterMeaning(std::uint32_t codePoint) {
         case 0x00:
             return KeyMeaning::extended(scanCode::ctrlAt);
         case '\n':
-            return KeyMeaning::character(enterCode);
+            return KeyMeaning::character(enterKeyCode);
         case 0x7F:
             return KeyMeaning::character(backspaceCode);
         default:
@@ -308,7 +307,7 @@ KeyMeaning singleShiftMeaning(char final) {
         case '[':
             return KeyMeaning::extended(scanCode::f12);
         case 'M':
-            return KeyMeaning::character(enterCode);
+            return KeyMeaning::character(enterKeyCode);
         case 'I':
             return KeyMeaning::character(tabCode);
         case 'j':

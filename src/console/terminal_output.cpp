@@ -59,10 +59,6 @@ std::string_view TerminalOutput::enter(bool cursorVisible) {
 std::string_view TerminalOutput::frame(const TextScreen& model, bool cursorVisible,
                                        int terminalColumns, int terminalRows) {
     encoder_.startFrame();
-    if (terminalColumns <= 0 || terminalRows <= 0) {  // size unknown: take the model's
-        terminalColumns = modelColumns;
-        terminalRows = modelRows;
-    }
     if (terminalColumns < modelColumns || terminalRows < modelRows) {
         showSizeNotice(terminalColumns, terminalRows);
         return encoder_.bytes();
@@ -113,10 +109,6 @@ std::string_view TerminalOutput::leave() {
 std::string_view TerminalOutput::farewell(const TextScreen& model, int terminalColumns,
                                           int terminalRows) {
     encoder_.startFrame();
-    if (terminalColumns <= 0 || terminalRows <= 0) {
-        terminalColumns = modelColumns;
-        terminalRows = modelRows;
-    }
     takeTerminalSize(terminalColumns, terminalRows);
     encoder_.forgetColours();
     encoder_.setColours(defaultColour, defaultColour);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ports/console.h"
+
 namespace quill::keyCode {
 
 // The codes the key loop dispatches on: extended keys arrive as 0 followed by
@@ -15,7 +17,7 @@ constexpr std::uint8_t pageDown = 0x51;  // "Q"
 constexpr std::uint8_t pageUp = 0x49;    // "I"
 constexpr std::uint8_t down = 0x50;      // "P"
 constexpr std::uint8_t up = 0x48;        // "H"
-constexpr std::uint8_t enter = 0x0D;
+constexpr std::uint8_t enter = enterKeyCode;
 constexpr std::uint8_t blank = 0x20;
 
 // Extended keys only: the typed "G" and "O" share these codes and stay ignored.

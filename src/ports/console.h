@@ -54,5 +54,7 @@ class Console {
 };
 
 constexpr std::uint16_t hiddenCursorShape = 0x2000;
+// The code readKey gives for Enter (Ctrl+M), whichever form the terminal sent.
+constexpr std::uint8_t enterKeyCode = 13;
 
 }  // namespace quill

@@ -3,7 +3,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/text_screen.h"
+
 namespace quill {
+
+struct TerminalSize {
+    int columns = TextScreen::columns;
+    int rows = TextScreen::rows;
+};
 
 // The controlling terminal: its modes, its size, raw reads and writes, and the
 // signals that concern it. One per process; the restore path is kept in static
@@ -22,12 +29,45 @@ class Terminal {
 
     // Bytes to write, in order, whenever the terminal is given back (leaving
     // the alternate screen and keypad mode, showing the cursor, resetting
-    // colours). Copied into static storage.
+    // colours). Copied into static storage; the screen counts as taken.
     void setRestoreSequence(std::string_view bytes);
-    // Writes the restore sequence and the saved modes; idempotent and
-    // async-signal-safe.
+    // Writes the restore sequence (once for each time the screen was taken)
+    // and the saved modes; idempotent and async-signal-safe.
     static void restore();
+    // The screen is taken again (after a stop): the next restore gives it back.
+    static void markScreenTaken();
 
+    // Job control. True where the program runs as a job of a shell that has
+    // job control: SIGTSTP was not ignored when it started, and its parent
+    // is in the same session but another process group, so a stop is acted
+    // on and someone can continue it.
+    static bool jobControl();
+    // Stops the program's process group as Ctrl-Z would; the SIGTSTP handler
+    // gives the terminal back first. Returns once continued.
+    static void stopAsJob();
+    // Set once the program has been continued after a stop (SIGCONT);
+    // cleared by the take.
+    static bool takeContinued();
+
+    // Makes processGroup the terminal's foreground, where the program's own
+    // group holds it now, and then leaves raw mode: in that order no key typed
+    // meanwhile can signal the program.
+    void giveForeground(int processGroup);
+    // Raw mode first, then the foreground back, where it was given away.
+    // Where the program was continued in the background it stops (SIGTTOU)
+    // until it is brought back.
+    void takeForeground();
+    // Continued in the background: the foreground is the shell's now, and
+    // is not to be taken back.
+    static void forgetForeground();
+    // True while the program's own process group is the foreground.
+    bool inForeground() const;
+    // The modes the terminal had when the program last stopped (those of a
+    // child program that stopped with it), once.
+    void applyModesAtStop();
+
+    // Writes all of bytes; a stop waits until they are out, so that no half
+    // frame lands on the screen the terminal is given back with.
     void write(std::string_view bytes);
     // Waits up to timeoutMs (negative: for ever) for input. False on timeout
     // or when a signal interrupted the wait.
@@ -37,11 +77,13 @@ class Terminal {
     long readAvailable(char* buffer, std::size_t capacity);
     bool inputWaiting();
 
-    bool size(int& columns, int& rows) const;
+    // The window's size in cells; the screen's own 80x25 where the terminal
+    // does not say.
+    TerminalSize size() const;
 
-    // Set by SIGINT (Ctrl-Break) and SIGWINCH; cleared by the take functions.
+    // Set by SIGINT (Ctrl-Break); cleared by takeInterrupt. SIGWINCH only
+    // wakes a waiting poll: each frame compares the size itself.
     static bool takeInterrupt();
-    static bool takeResize();
     static bool interruptPending();
 
     static long long nowMs();

@@ -19,6 +19,8 @@ constexpr int ctrlBreakExitCode = 255;
 constexpr int hangUpExitCode = 129;
 // Ctrl-L, the key full-screen programs repaint on.
 constexpr std::uint8_t repaintKey = 12;
+// Ctrl-Z, which suspends the program as the terminal's signal key would.
+constexpr std::uint8_t suspendKey = 26;
 
 // Mouse reports, opted into with QUILLBARROW_MOUSE=1: presses, releases and
 // the wheel (1000) in the SGR form (1006), which has no limit on the column.
@@ -36,12 +38,33 @@ std::uint64_t nowMs() {
     return static_cast<std::uint64_t>(Terminal::nowMs());
 }
 
+// Modes a program run meanwhile may have left set, each of which spoils what
+// is written after it: insert mode off, autowrap on, both character sets
+// ASCII and the first one in use. None of them moves the cursor.
+constexpr std::string_view characterModeResets = "\x1b[4l\x1b[?7h\x1b(B\x1b)B\x0f";
+// Origin mode off and no scroll region: both home the cursor, so they are for
+// a screen about to be repainted.
+constexpr std::string_view originModeReset = "\x1b[?6l";
+constexpr std::string_view scrollRegionReset = "\x1b[r";
+
+// The character modes reset, then the entry's own designation of its
+// line-drawing set (tmux and the Linux console keep it in G1) and plain
+// attributes.
+std::string characterResets(const TerminalCapabilities& caps) {
+    return std::string(characterModeResets) + lineDrawingSetDesignation() + caps.resetAttributes;
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(Terminal& terminal, TerminalCapabilities capabilities,
                                  CharacterMode mode)
     : terminal_(terminal), output_(std::move(capabilities), mode) {
     addTerminfoKeys(decoder_, terminalFd);
+    modeResets_ = std::string(originModeReset);
+    if (output_.capabilities().scrollRegion) {
+        modeResets_ += scrollRegionReset;
+    }
+    modeResets_ += characterResets(output_.capabilities());
 }
 
 void TerminalConsole::start() {
@@ -58,6 +81,7 @@ void TerminalConsole::start() {
 
 std::string TerminalConsole::restoreSequence() {
     std::string bytes{mouseWanted_ ? mouseReportsOff : std::string_view{}};
+    bytes += characterResets(output_.capabilities());
     bytes += output_.leave();
     return bytes;
 }
@@ -72,11 +96,9 @@ void TerminalConsole::present() {
     if (!started_) {
         return;
     }
-    Terminal::takeResize();
-    int columns = TextScreen::columns;
-    int rows = TextScreen::rows;
-    terminal_.size(columns, rows);
-    terminal_.write(output_.frame(screen_, cursorVisible(), columns, rows));
+    resumeIfContinued();
+    const TerminalSize size = terminal_.size();
+    terminal_.write(output_.frame(screen_, cursorVisible(), size.columns, size.rows));
     pacer_.presented();
 }
 
@@ -91,6 +113,20 @@ void TerminalConsole::beforeConsoleUse() {
     if (Terminal::interruptPending()) {
         ctrlBreak();
     }
+    resumeIfContinued();
+}
+
+void TerminalConsole::resumeIfContinued() {
+    if (!started_ || !Terminal::takeContinued()) {
+        return;
+    }
+    // Raw mode first: continued in the background, the program stops here
+    // until it is brought back, before anything is written.
+    terminal_.enterRawMode();
+    Terminal::markScreenTaken();
+    terminal_.write(modeResets_);
+    terminal_.write(output_.enter(cursorVisible()));
+    setMouseReporting(true);
 }
 
 bool TerminalConsole::pullInput() {
@@ -149,6 +185,10 @@ bool TerminalConsole::nextCodeReady() {
             requestFullRepaint();
             continue;
         }
+        if (!isScanCode && code == suspendKey) {
+            Terminal::stopAsJob();
+            continue;
+        }
         ahead_.ready = true;
         ahead_.code = code;
         ahead_.mouse = isScanCode && code == mouseScanCode;
@@ -173,7 +213,14 @@ bool TerminalConsole::keyPressed() {
     if (!nextCodeReady() && !pullInput()) {
         terminalGone();
     }
-    return nextCodeReady() || decoder_.waitingForMore();
+    // A sequence still arriving counts only once it turns out to be a key:
+    // one dropped whole (unknown, a string, a mouse report nobody asked for)
+    // must not leave the caller's readKey waiting for a key not yet typed.
+    // The wait is bounded by the decoder's deadline.
+    while (!nextCodeReady() && decoder_.waitingForMore()) {
+        awaitInput();
+    }
+    return nextCodeReady();
 }
 
 void TerminalConsole::waitForKeystroke() {
@@ -194,14 +241,44 @@ void TerminalConsole::releaseTerminal() {
     terminal_.write(output_.writingColours(screen_));
     terminal_.write(output_.capabilities().keypadOff);
     setMouseReporting(false);
-    terminal_.leaveRawMode();
 }
 
 void TerminalConsole::reclaimTerminal() {
-    terminal_.enterRawMode();
+    terminal_.write(modeResets_);
     terminal_.write(output_.capabilities().keypadOn);
     setMouseReporting(true);
     output_.invalidate();
+}
+
+void TerminalConsole::giveForeground(int processGroup) {
+    terminal_.giveForeground(processGroup);
+}
+
+void TerminalConsole::takeForeground() {
+    terminal_.takeForeground();
+}
+
+void TerminalConsole::stopWithChild() {
+    Terminal::stopAsJob();
+}
+
+bool TerminalConsole::resumeChild(int processGroup) {
+    if (!Terminal::takeContinued()) {
+        return false;
+    }
+    // Brought back with fg: the child's screen and modes as it had them, and
+    // the foreground for it. Continued in the background, the child is
+    // continued there too, and stops when it reads.
+    if (!terminal_.inForeground()) {
+        Terminal::forgetForeground();
+        return true;
+    }
+    Terminal::markScreenTaken();
+    terminal_.write(output_.capabilities().enterAlternateScreen);
+    terminal_.write(output_.capabilities().keypadOff);
+    terminal_.giveForeground(processGroup);
+    terminal_.applyModesAtStop();
+    return true;
 }
 
 // The menu's screen is left as it is: it goes with the alternate screen.
@@ -214,10 +291,8 @@ void TerminalConsole::restoreTerminalKeepingScreen() {
     const bool wasStarted = started_;
     restoreTerminal();
     if (wasStarted) {
-        int columns = TextScreen::columns;
-        int rows = TextScreen::rows;
-        terminal_.size(columns, rows);
-        terminal_.write(output_.farewell(screen_, columns, rows));
+        const TerminalSize size = terminal_.size();
+        terminal_.write(output_.farewell(screen_, size.columns, size.rows));
     }
 }
 

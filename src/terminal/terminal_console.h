@@ -34,6 +34,10 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
 
     void releaseTerminal() override;
     void reclaimTerminal() override;
+    void giveForeground(int processGroup) override;
+    void takeForeground() override;
+    void stopWithChild() override;
+    bool resumeChild(int processGroup) override;
     void breakIfInterrupted() override { beforeConsoleUse(); }
     void restoreTerminal() override;
     void restoreTerminalKeepingScreen() override;
@@ -46,7 +50,7 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
 
   private:
     // The next code for the menu, taken from the decoder ahead of the read so
-    // that keyPressed and readKey see past a Ctrl-L.
+    // that keyPressed and readKey see past a Ctrl-L or a Ctrl-Z.
     struct AheadCode {
         bool ready = false;
         std::uint8_t code = 0;
@@ -60,7 +64,9 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     // sequence), then reads it.
     void awaitInput();
     // Takes codes from the decoder until one for the menu waits, acting on
-    // the Ctrl-Ls before it; true when one waits.
+    // the Ctrl-Ls and Ctrl-Zs before it; true when one waits. A Ctrl-Z
+    // suspends the program where the shell has job control and does nothing
+    // otherwise.
     bool nextCodeReady();
     std::uint8_t takeNextCode();
     // A frame unless keys wait to be handled, and then as the pacer says.
@@ -72,6 +78,8 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     void setMouseReporting(bool on);
     // The bytes that give the terminal back, mouse reports off included.
     std::string restoreSequence();
+    // After a stop: raw mode, the screen taken again and repainted whole.
+    void resumeIfContinued();
 
     [[noreturn]] void ctrlBreak();
     [[noreturn]] void terminalGone();
@@ -81,6 +89,8 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     KeyDecoder decoder_;
     FramePacer pacer_;
     std::array<char, 256> input_{};
+    // The modes the screen relies on, put back before it is repainted whole.
+    std::string modeResets_;
     bool started_ = false;
 
     AheadCode ahead_;

@@ -113,7 +113,6 @@ constexpr std::array<KeyCapability, 22> keyCapabilities = {{
 }};
 
 constexpr const char* keypadEnterCapability = "kent";
-constexpr std::uint8_t enterCode = 13;
 
 // Entries whose string the decoder refuses (an ordinary byte such as DEL)
 // are skipped and not counted.
@@ -123,7 +122,7 @@ std::size_t addCurrentEntryKeys(KeyDecoder& decoder) {
         added += decoder.addSequence(stringCapability(key.name), key.scan) ? 1 : 0;
     }
     added +=
-        decoder.addCharacterSequence(stringCapability(keypadEnterCapability), enterCode) ? 1 : 0;
+        decoder.addCharacterSequence(stringCapability(keypadEnterCapability), enterKeyCode) ? 1 : 0;
     return added;
 }
 
@@ -180,6 +179,15 @@ std::size_t addTerminfoKeysOf(KeyDecoder& decoder, const char* terminalName) {
     std::size_t added = 0;
     withEntry(terminalName, -1, [&] { added = addCurrentEntryKeys(decoder); });
     return added;
+}
+
+bool terminalAddressesCursor() {
+    return cur_term == nullptr || hasStringCapability("cup");
+}
+
+std::string lineDrawingSetDesignation() {
+    return cur_term == nullptr ? std::string()
+                               : withoutPadding(std::string(stringCapability("enacs")));
 }
 
 }  // namespace quill

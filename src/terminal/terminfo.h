@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "console/terminal_capabilities.h"
 
@@ -31,5 +32,14 @@ std::size_t addTerminfoKeys(KeyDecoder& decoder, int terminalFd);
 
 // The same for a named entry, leaving the entry in use untouched.
 std::size_t addTerminfoKeysOf(KeyDecoder& decoder, const char* terminalName);
+
+// False where the entry kept for the run cannot address the cursor (it has no
+// cup: TERM=dumb, a printing terminal). Without an entry the xterm forms stand
+// in, and the answer is true.
+bool terminalAddressesCursor();
+
+// What the entry kept for the run sends to designate its line-drawing set
+// (enacs), padding removed; empty where it has none or there is no entry.
+std::string lineDrawingSetDesignation();
 
 }  // namespace quill

@@ -67,6 +67,21 @@ class DriveSettingTest(SessionTestCase):
                 session.wait_text("Press Enter to return to the menu.")
                 self.assertEqual(session.standin_runs(), [[argument]])
 
+    def test_unfinished_string_typed_ahead_does_not_eat_the_next_key(self):
+        # An OSC string that never ends arrives right after the closing Enter:
+        # the dialog drops it with the keys typed ahead, and the Down typed
+        # after it still moves the bar.
+        session = self.open_session()
+        model = MenuModel()
+        session.send("F3")
+        session.wait_screen(lambda s: s.cell(45, 12).char == "E", "the drive box")
+        session.send_bytes(b"\r\x1b]0;no end")
+        session.wait_until(lambda: session.drive_file() == b"E\r\n", "the drive file")
+        self.assert_main_screen(session, model)
+        session.send("Down")
+        model.down()
+        self.assert_main_screen(session, model)
+
     def test_read_only_drive_file_ends_with_runtime_error_5(self):
         session = self.open_session(unprivileged=True, start=False)
         os.chmod(session.drive_path, 0o444)

@@ -2,7 +2,8 @@
 
 namespace quill {
 
-// What the command line asks for. The menu takes no arguments and ignores any
+// The command line's answers. They name the menu's keys and files, so they
+// live beside main, above the rooms. The menu takes no arguments and ignores any
 // it is given, except --help and --version: the first of these decides.
 enum class CommandLineRequest { runMenu, help, version };
 

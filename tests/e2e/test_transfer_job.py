@@ -1,0 +1,207 @@
+"""The transfer program runs as a shell runs a job: in its own process group,
+which holds the terminal's foreground while it runs, and the menu takes the
+terminal back afterwards in a known state."""
+
+import os
+import re
+import signal
+import unittest
+
+from harness import FAREWELL_FIXED_ROWS, MenuModel, SessionTestCase
+from test_job_control import child_of, proc_stat
+
+
+def transfer_script(session, body):
+    """Lays out VGS.EXE as a shell script."""
+    path = os.path.join(session.demo, "VGS.EXE")
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n" + body)
+    os.chmod(path, 0o755)
+
+
+def read_file(path):
+    with open(path) as f:
+        return f.read()
+
+
+def run_and_wait_back(session, key="F2"):
+    """Runs a VGS.EXE script that ends by touching out/ran, and waits until the
+    menu holds the terminal's foreground again."""
+    ran = os.path.join(session.out, "ran")
+    if os.path.exists(ran):
+        os.unlink(ran)
+    pid = session.program_pid()
+    menu = proc_stat(pid)
+    session.send(key)
+    session.wait_until(
+        lambda: os.path.exists(ran) and proc_stat(pid)["tpgid"] == menu["pgrp"],
+        "the transfer program run and the terminal back with the menu",
+    )
+
+
+class TransferJobTest(SessionTestCase):
+    def open_with_script(self, body):
+        """A session whose VGS.EXE runs body ({out} names the results folder)
+        and then touches out/ran."""
+        session = self.open_session(start=False)
+        transfer_script(session, body.replace("{out}", session.out) + f": > {session.out}/ran\n")
+        session.start()
+        return session
+
+    def test_runs_in_its_own_foreground_process_group(self):
+        session = self.open_session(start=False)
+        job = os.path.join(session.out, "job")
+        # pid, process group, the terminal's foreground group.
+        transfer_script(session, f"cut -d' ' -f1,5,8 /proc/$$/stat > {job}.tmp && mv {job}.tmp {job}\n")
+        session.start()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        menu = proc_stat(session.program_pid())
+        session.send("F2")
+        session.wait_until(lambda: os.path.exists(job), "the transfer program's report")
+        pid, group, foreground = (int(v) for v in read_file(job).split())
+        self.assertEqual(group, pid, "a process group of its own")
+        self.assertNotEqual(group, menu["pgrp"])
+        self.assertEqual(foreground, group, "the terminal's foreground while it runs")
+        self.assert_main_screen(session, model)
+        self.assertEqual(proc_stat(session.program_pid())["tpgid"], menu["tpgid"],
+                         "the foreground is the menu's again")
+
+    def test_ctrl_c_around_a_transfer_program_that_ends_at_once(self):
+        session = self.open_session(start=False)
+        runs = os.path.join(session.out, "runs")
+        transfer_script(session, f"echo run >> {runs}\n")
+        session.start()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        # Sent one at a time, each Ctrl-C lands before, during or after a run:
+        # none may end the menu.
+        for _ in range(60):
+            session.send("F2")
+            session.send("C-c")
+        session.wait_until(lambda: os.path.exists(runs), "a run of the transfer program")
+        session.wait_input_read()
+        self.assert_main_screen(session, model)
+        session.send("P")
+        model.down()
+        self.assert_main_screen(session, model)
+        self.assertFalse(session.exited(), "Ctrl-C ended the menu")
+
+    def test_ctrl_c_while_it_runs_ends_it_alone(self):
+        session = self.open_session()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        session.send("F2")
+        session.wait_text("Press Enter to return to the menu.")
+        session.send("C-c")
+        self.assert_main_screen(session, model)
+        self.assertFalse(session.exited())
+
+    def test_modes_it_leaves_set_are_reset(self):
+        # Insert mode, the line-drawing set in G0 and (shifted in) G1, origin
+        # mode with a scroll region, no autowrap, reverse video.
+        session = self.open_with_script(
+            r"printf '\033[4h\033(0\033)0\016\033[?6h\033[5;12r\033[?7l\033[7m'" "\n"
+        )
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        run_and_wait_back(session)
+        self.assert_main_screen(session, model)
+        for key, move in [("P", "down"), ("Q", "page_down"), ("H", "up")]:
+            session.send(key)
+            getattr(model, move)()
+            self.assert_main_screen(session, model)
+        session.send("F5")
+        self.assertEqual(session.wait_exit(), 0)
+        screen = session.wait_text(FAREWELL_FIXED_ROWS[1])
+        for row, text in FAREWELL_FIXED_ROWS.items():
+            self.assertEqual(screen.text(row).rstrip(), text, f"farewell row {row}")
+        # The shell after it gets plain text too.
+        session.send_text("typed qx afterwards")
+        screen = session.wait_text("typed qx afterwards")
+        column, row = screen.find("typed qx afterwards")
+        cell = screen.cell(column, row)
+        self.assertEqual((cell.fg, cell.bg, cell.bold), (None, None, False))
+        self.assertEqual(session.stty_after(), session.stty_before())
+
+    def test_a_process_left_behind_cannot_read_the_menus_keys(self):
+        # Started in the background with the terminal as its input, it reads
+        # once told to, when the menu has the terminal back.
+        session = self.open_with_script(
+            "exec 3<&0\n"
+            "( while [ ! -e {out}/read-now ]; do sleep 0.02; done;"
+            " exec sh -c 'echo $$ > {out}/reader; exec cat <&3 > {out}/stolen 2> {out}/reader.err' ) &\n"
+        )
+        out = session.out
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        run_and_wait_back(session)
+        self.assert_main_screen(session, model)
+        open(os.path.join(out, "read-now"), "w").close()
+        session.wait_until(lambda: os.path.exists(os.path.join(out, "reader"))
+                           and read_file(os.path.join(out, "reader")).strip(), "the reader")
+        reader = int(read_file(os.path.join(out, "reader")))
+        # Out of the foreground its read fails, or stops it (SIGTTIN).
+        session.wait_until(lambda: proc_stat(reader) is None or proc_stat(reader)["state"] in "TZ",
+                           "the reader refused the terminal")
+        session.send("P")
+        model.down()
+        self.assert_main_screen(session, model)
+        self.assertEqual(read_file(os.path.join(out, "stolen")), "")
+        if proc_stat(reader):
+            os.kill(reader, signal.SIGKILL)
+
+    def test_foreground_it_passed_on_is_taken_back(self):
+        # It runs a job of its own in the foreground, as a shell would, and
+        # leaves it there when it ends.
+        session = self.open_session(start=False)
+        path = os.path.join(session.demo, "VGS.EXE")
+        with open(path, "w") as f:
+            f.write(
+                "#!/usr/bin/env python3\n"
+                "import os, signal, time\n"
+                "signal.signal(signal.SIGTTOU, signal.SIG_IGN)\n"
+                "job = os.fork()\n"
+                "if job == 0:\n"
+                "    os.setpgid(0, 0)\n"
+                "    time.sleep(60)\n"
+                "    os._exit(0)\n"
+                "os.setpgid(job, job)\n"
+                "os.tcsetpgrp(0, job)\n"
+                f"open('{session.out}/job', 'w').write(str(job))\n"
+                f"open('{session.out}/ran', 'w').close()\n"
+            )
+        os.chmod(path, 0o755)
+        session.start()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        run_and_wait_back(session)
+        job = int(read_file(os.path.join(session.out, "job")))
+        self.addCleanup(lambda: proc_stat(job) and os.kill(job, signal.SIGKILL))
+        self.assert_main_screen(session, model)
+        session.send("P")
+        model.down()
+        self.assert_main_screen(session, model)
+        session.send("F5")
+        self.assertEqual(session.wait_exit(), 0)
+        self.assertEqual(session.stty_after(), session.stty_before())
+
+    def test_sigterm_or_sighup_while_it_runs_reaches_it_first(self):
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal.Signals(number).name):
+                session = self.open_session()
+                self.assert_main_screen(session, MenuModel())
+                pid = session.program_pid()
+                session.send("F2")
+                session.wait_text("Press Enter to return to the menu.")
+                standin = child_of(session, pid)
+                os.kill(pid, number)
+                self.assertEqual(session.wait_exit(), 128 + number)
+                self.assertIsNone(proc_stat(standin), "the transfer program outlived the menu")
+                self.assertEqual(session.stty_after(), session.stty_before())
+                self.assertEqual(session.flags()["alternate_on"], "0")
+                self.assertEqual(session.flags()["cursor_flag"], "1")
+
+
+if __name__ == "__main__":
+    unittest.main()
