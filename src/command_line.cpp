@@ -32,6 +32,7 @@ constexpr std::string_view usage =
     "  F4 (>)                   switch between alphabetical and catalogue order\n"
     "  F5 (?)                   quit\n"
     "  Ctrl-L                   repaint the screen\n"
+    "  Ctrl-Z                   suspend, where the shell has job control\n"
     "\n"
     "Files and environment:\n"
     "  VGS.EXE, CDDRIVE.CDI     looked for in the current directory, then in PATH;\n"

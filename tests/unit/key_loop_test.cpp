@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "control/key_codes.h"
 #include "support/menu_fixture.h"
 
 namespace quill {
@@ -19,7 +20,7 @@ class KeyLoopTest : public MenuFixture {
 };
 
 TEST_F(KeyLoopTest, ExtendedKeyTakesTwoPassesAndOnlyTheSecondActs) {
-    console.typeExtended(59);  // F1
+    console.typeExtended(keyCode::f1);
     EXPECT_TRUE(menu().keyLoopPass());
     EXPECT_EQ(printed(), "");
     EXPECT_TRUE(menu().keyLoopPass());

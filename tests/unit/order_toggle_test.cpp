@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "control/key_codes.h"
 #include "support/menu_fixture.h"
 
 namespace quill {
@@ -20,7 +21,7 @@ class OrderToggleTest : public MenuFixture {
 
 TEST_F(OrderToggleTest, FirstSwitchShowsCatalogueOrderWithTheBarOnTheSamePosition) {
     placeBar(1, 1);
-    console.typeExtended(62);
+    console.typeExtended(keyCode::f4);
     runKeys();
     EXPECT_EQ(menu().sortedOrder, 0);
     EXPECT_EQ(console.text(2, 8, 24), "SUPER MARIO WORLD");

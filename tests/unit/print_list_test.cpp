@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "control/key_codes.h"
 #include "support/menu_fixture.h"
 
 namespace quill {
@@ -74,7 +75,7 @@ TEST_F(PrintListTest, EntriesKeepTheirTrailingBlanks) {
 }
 
 TEST_F(PrintListTest, PrintingTwicePrintsTheWholeListTwice) {
-    console.typeExtended(59);
+    console.typeExtended(keyCode::f1);
     console.type(";");
     runKeys();
     const auto lines = printedLines(system.readFile("printer.txt"));

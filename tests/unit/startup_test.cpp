@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "control/key_codes.h"
 #include "fakes/fake_console.h"
 #include "fakes/fake_system.h"
 #include "support/menu_fixture.h"
@@ -197,7 +198,7 @@ TEST_F(StartUpTest, FolderNamedLikeTheDriveFileIsPassedOver) {
 }
 
 TEST_F(StartUpTest, FarewellAfterF5RestoresTheCursorAndShowsItsLines) {
-    console.typeExtended(63);
+    console.typeExtended(keyCode::f5);
     EXPECT_EQ(runProgram(), 0);
     EXPECT_TRUE(console.cursorVisible());
     EXPECT_EQ(console.getCursorShape(), 0x0607);

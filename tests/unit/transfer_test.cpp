@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "control/key_codes.h"
 #include "support/menu_fixture.h"
 
 namespace quill {
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, DriveByteLaunchTest,
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(TransferTest, F2RunsWithAnEmptyCommandLine) {
-    console.typeExtended(60);
+    console.typeExtended(keyCode::f2);
     runKeys();
     ASSERT_EQ(system.runs().size(), 1u);
     EXPECT_EQ(system.runs()[0].commandLine.size(), 0u);
