@@ -2,75 +2,21 @@
 
 #include <string>
 
-#include "fakes/fake_console.h"
-#include "screen/main_screen.h"
+#include "support/screen_fixture.h"
 #include "support/window_at.h"
 
 namespace quill {
 namespace {
 
-class ListNavigationTest : public ::testing::Test {
+class ListNavigationTest : public testing::ScreenFixture {
   protected:
-    void SetUp() override {
-        catalogue.loadCatalogue();
-        console.setTextBackground(screenColour::blue);
-        console.setTextColour(screenColour::yellow);
-        console.clearScreen();
-        screen.drawMainScreen();
-        screen.drawHighlight();
-    }
+    void SetUp() override { startWith(); }
 
     void placeBar(int top, int row) {
         screen.listWindow = testing::windowAt(top, row);
         screen.drawList();
         screen.drawHighlight();
     }
-
-    // d Down, u Up, n PgDn, p PgUp.
-    void press(char key) {
-        switch (key) {
-            case 'd':
-                screen.moveDown();
-                break;
-            case 'u':
-                screen.moveUp();
-                break;
-            case 'n':
-                screen.pageDown();
-                break;
-            case 'p':
-                screen.pageUp();
-                break;
-            default:
-                FAIL() << "unknown key " << key;
-        }
-    }
-
-    void expectInvariants() const {
-        const ListWindow& w = screen.listWindow;
-        ASSERT_GE(w.row, 1);
-        ASSERT_LE(w.row, 20);
-        ASSERT_GE(w.top, 1);
-        ASSERT_LE(w.top, 527);
-        ASSERT_EQ(w.bottom, w.top + 19);
-        ASSERT_EQ(w.current, w.top + w.row - 1);
-        ASSERT_EQ(screen.redrawPending, 0);
-    }
-
-    // The bar is where the window says, and nowhere else.
-    void expectBarOnScreen() const {
-        const ListWindow& w = screen.listWindow;
-        for (int r = 1; r <= 20; ++r) {
-            const bool bar = r == w.row;
-            ASSERT_EQ(console.screen().cell(8, r + 1).background, bar ? 2 : 1) << "row " << r;
-            const std::string_view entry = catalogue.entry(w.top + r - 1).view();
-            ASSERT_EQ(console.text(r + 1, 8, 7 + static_cast<int>(entry.size())), entry);
-        }
-    }
-
-    FakeConsole console;
-    Catalogue catalogue;
-    MainScreen screen{console, catalogue};
 };
 
 struct MoveCase {
@@ -96,7 +42,7 @@ TEST_P(MoveTableTest, EndsWhereExpected) {
     EXPECT_EQ(screen.listWindow.row, c.wantRow);
     EXPECT_EQ(screen.listWindow.current, c.wantTop + c.wantRow - 1);
     expectInvariants();
-    expectBarOnScreen();
+    expectWindowOnScreen();
     // A move inside the window touches only the old and the new bar rows.
     EXPECT_EQ(console.rowsWrittenCount(), c.listRepainted ? 20 : 2);
 }

@@ -5,10 +5,9 @@
 
 #include <string>
 
-#include "fakes/fake_console.h"
-#include "screen/main_screen.h"
 #include "support/menu_fixture.h"
 #include "support/screen_expect.h"
+#include "support/screen_fixture.h"
 
 namespace quill {
 namespace {
@@ -17,81 +16,9 @@ using testing::blanks;
 using testing::rowMismatch;
 namespace keys = testing::keys;
 
-class SmallCatalogueTest : public ::testing::Test {
+class SmallCatalogueTest : public testing::ScreenFixture {
   protected:
-    // The table keeps all 546 built-in entries, of which only the first
-    // `count` belong to the catalogue: none of the others may ever show.
-    void useEntries(int count) {
-        catalogue.loadCatalogue();
-        catalogue.setEntryCount(static_cast<std::int16_t>(count));
-        console.setTextBackground(screenColour::blue);
-        console.setTextColour(screenColour::yellow);
-        console.clearScreen();
-        screen.resetWindow();
-        screen.drawMainScreen();
-        screen.drawHighlight();
-    }
-
-    // d Down, u Up, n PgDn, p PgUp, h Home, e End.
-    void press(char key) {
-        switch (key) {
-            case 'd':
-                screen.moveDown();
-                break;
-            case 'u':
-                screen.moveUp();
-                break;
-            case 'n':
-                screen.pageDown();
-                break;
-            case 'p':
-                screen.pageUp();
-                break;
-            case 'h':
-                screen.moveHome();
-                break;
-            case 'e':
-                screen.moveEnd();
-                break;
-            default:
-                FAIL() << "unknown key " << key;
-        }
-    }
-
-    void expectInvariants() const {
-        const ListWindow& w = screen.listWindow;
-        const int count = catalogue.entryCount();
-        const int lastTop = count > 20 ? count - 19 : 1;
-        ASSERT_GE(w.row, 1);
-        ASSERT_LE(w.row, 20);
-        ASSERT_GE(w.top, 1);
-        ASSERT_LE(w.top, lastTop);
-        ASSERT_EQ(w.bottom, w.top + 19);
-        ASSERT_EQ(w.current, w.top + w.row - 1);
-        ASSERT_LE(w.current, count);
-        ASSERT_EQ(screen.redrawPending, 0);
-    }
-
-    // Each list row shows its entry, the bar on its row, and the rows past
-    // the last entry are blank inside the frame.
-    void expectWindowOnScreen() const {
-        const ListWindow& w = screen.listWindow;
-        for (int r = 1; r <= 20; ++r) {
-            const int position = w.top + r - 1;
-            const int row = r + 1;
-            if (position > catalogue.entryCount()) {
-                ASSERT_EQ(rowMismatch(console.screen(), row, 2, blanks(78), 14, 1), "") << r;
-                continue;
-            }
-            const std::string_view entry = catalogue.entry(position).view();
-            ASSERT_EQ(console.text(row, 8, 7 + static_cast<int>(entry.size())), entry) << r;
-            ASSERT_EQ(console.screen().cell(8, row).background, r == w.row ? 2 : 1) << r;
-        }
-    }
-
-    FakeConsole console;
-    Catalogue catalogue;
-    MainScreen screen{console, catalogue};
+    void useEntries(int count) { startWith(count); }
 };
 
 struct SmallCase {
