@@ -140,8 +140,7 @@ bool TerminalConsole::pullInput() {
         return false;
     }
     if (got > 0) {
-        decoder_.feed({input_.data(), static_cast<std::size_t>(got)},
-                      static_cast<std::uint64_t>(Terminal::nowMs()));
+        decoder_.feed({input_.data(), static_cast<std::size_t>(got)}, nowMs());
     }
     return true;
 }
@@ -182,7 +181,7 @@ bool TerminalConsole::nextCodeReady() {
         const bool isScanCode = afterPrefix_;
         afterPrefix_ = !isScanCode && code == 0;
         if (!isScanCode && code == repaintKey) {
-            requestFullRepaint();
+            output_.invalidate();  // the next frame repaints everything
             continue;
         }
         if (!isScanCode && code == suspendKey) {
@@ -203,10 +202,6 @@ std::uint8_t TerminalConsole::takeNextCode() {
         mouseAction_ = ahead_.action;
     }
     return ahead_.code;
-}
-
-void TerminalConsole::requestFullRepaint() {
-    output_.invalidate();
 }
 
 bool TerminalConsole::keyPressed() {

@@ -71,8 +71,6 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     std::uint8_t takeNextCode();
     // A frame unless keys wait to be handled, and then as the pacer says.
     void presentWhenDue();
-    // Ctrl-L: the next frame repaints everything from the model.
-    void requestFullRepaint();
 
     // The terminal's mouse reports, only where the user asked for them.
     void setMouseReporting(bool on);
