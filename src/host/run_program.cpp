@@ -98,7 +98,10 @@ void closeDescriptorsAbove2Except(int kept, long openMaximum) {
 
 // The pipes between parent and child, both closing themselves at exec. The
 // child waits on go until the parent has given it the terminal; through report
-// it tells the parent exec's errno after a failed exec.
+// it tells the parent exec's errno after a failed exec. The parent reads the
+// report only once the child has ended, and never waits on it: a child can
+// stop before its exec (Ctrl-Z typed as it starts), and then neither a report
+// nor the end of the pipe would come until someone continued it.
 struct StartPipes {
     int go[2] = {-1, -1};
     int report[2] = {-1, -1};
@@ -133,6 +136,8 @@ struct StartPipes {
     ::_exit(startFailedExitCode);
 }
 
+// What the child reported, without waiting: nothing (0) when exec worked or
+// the child has not got that far.
 int readStartError(int reportDescriptor) {
     int startError = 0;
     ssize_t count = 0;
@@ -216,7 +221,7 @@ int runJob(char* program, char* argument, TerminalHandover* terminal, const sigs
     if (::pipe2(pipes.go, O_CLOEXEC) != 0) {
         return errno;
     }
-    if (::pipe2(pipes.report, O_CLOEXEC) != 0) {
+    if (::pipe2(pipes.report, O_CLOEXEC | O_NONBLOCK) != 0) {
         const int pipeError = errno;
         ::close(pipes.go[0]);
         ::close(pipes.go[1]);
@@ -243,9 +248,9 @@ int runJob(char* program, char* argument, TerminalHandover* terminal, const sigs
         terminal->giveForeground(child);
     }
     ::close(pipes.go[1]);
+    endingSignal = waitForJob(child, terminal, waited);
     const int startError = readStartError(pipes.report[0]);
     ::close(pipes.report[0]);
-    endingSignal = waitForJob(child, terminal, waited);
     if (terminal != nullptr) {
         terminal->takeForeground();
         if (endingSignal == 0) {
