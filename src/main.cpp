@@ -80,7 +80,13 @@ int main(int argc, char** argv) {
                                    characterModeFromLocale());
     static PosixSystem system;
     system.setTerminal(&console);
-    console.start();
+    if (!console.start()) {
+        std::fprintf(stderr,
+                     "quillbarrow: the terminfo entry for TERM=%s gives strings too long to "
+                     "restore the terminal with (more than %zu bytes)\n",
+                     std::getenv("TERM"), Terminal::restoreCapacity);
+        return 1;
+    }
     system.openPrinter();
     static Menu menu(console, system);
     if (useCatalogueFile) {

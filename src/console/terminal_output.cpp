@@ -59,7 +59,7 @@ std::string_view TerminalOutput::enter(bool cursorVisible) {
 std::string_view TerminalOutput::frame(const TextScreen& model, bool cursorVisible,
                                        int terminalColumns, int terminalRows) {
     encoder_.startFrame();
-    if (terminalColumns < modelColumns || terminalRows < modelRows) {
+    if (!fits(terminalColumns, terminalRows)) {
         showSizeNotice(terminalColumns, terminalRows);
         return encoder_.bytes();
     }

@@ -52,6 +52,11 @@ class TerminalOutput {
     // the shell prompt.
     std::string_view farewell(const TextScreen& model, int terminalColumns, int terminalRows);
 
+    // Whether a terminal of this size shows the model, not the size notice.
+    static bool fits(int terminalColumns, int terminalRows) {
+        return terminalColumns >= TextScreen::columns && terminalRows >= TextScreen::rows;
+    }
+
     // Forgets what the terminal shows (after a resize, or after another program
     // used it): the next frame clears and paints everything.
     void invalidate();

@@ -1,5 +1,6 @@
 #include "terminal/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -7,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +20,13 @@ constexpr int inputFd = STDIN_FILENO;
 constexpr int outputFd = STDOUT_FILENO;
 
 // Everything the restore path and the stop handler need, in static storage.
+// modesAtStop is written by the stop handler and published by its flag.
 struct RestoreState {
     termios savedModes{};
     bool modesSaved = false;
     termios modesAtStop{};
-    bool modesAtStopSaved = false;
-    char sequence[512]{};
+    volatile sig_atomic_t modesAtStopSaved = 0;
+    char sequence[Terminal::restoreCapacity]{};
     std::size_t sequenceLength = 0;
 };
 RestoreState restoreState;
@@ -39,6 +42,17 @@ volatile sig_atomic_t handedGroup = 0;
 // the process group is then orphaned, and a stop would never be undone.
 bool startedAsJob = false;
 pid_t jobParent = 0;
+
+// The handlers that leave a flag for the loop also write a byte here, and the
+// wait for input watches it beside the terminal: a signal that arrives after
+// the loop looked at its flag and before the wait began still ends the wait.
+int wakeReadFd = -1;
+int wakeWriteFd = -1;
+
+// The fatal-signal handler's own stack, so that a stack overflow still gives
+// the terminal back.
+constexpr std::size_t alternateStackSize = 64 * 1024;
+alignas(16) char alternateStack[alternateStackSize];
 
 // Holds one signal back for its lifetime; usable in a signal handler.
 class SignalHeld {
@@ -57,11 +71,13 @@ class SignalHeld {
     sigset_t previous_{};
 };
 
+// Async-signal-safe: the restore path uses it too. A write that takes nothing
+// ends it as an error does, so that it never spins.
 void writeFully(int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
         const ssize_t written = ::write(fd, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR) {
+        if (written <= 0) {
+            if (written < 0 && errno == EINTR) {
                 continue;
             }
             return;
@@ -104,12 +120,36 @@ bool holdsTerminal() {
     return handedGroup != 0 || tcgetpgrp(inputFd) == getpgrp();
 }
 
-void onInterrupt(int) {
-    interruptFlag = 1;
+void wakeTheWait() {
+    const int savedErrno = errno;
+    if (wakeWriteFd >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = ::write(wakeWriteFd, &byte, 1);
+    }
+    errno = savedErrno;
 }
-void onResize(int) {}
+
+// The terminal sends its signal keys' signals (SI_KERNEL) to its foreground
+// group, and the program has those keys off whenever it holds the terminal:
+// such a signal was meant for a transfer program the terminal was lent to,
+// and reached the program only because the line discipline picked the group
+// after the terminal was taken back. Only one sent by a process counts.
+bool fromTheSignalKeys(const siginfo_t* info) {
+    return info != nullptr && info->si_code == SI_KERNEL;
+}
+
+void onInterrupt(int, siginfo_t* info, void*) {
+    if (!fromTheSignalKeys(info)) {
+        interruptFlag = 1;
+        wakeTheWait();
+    }
+}
+void onResize(int) {
+    wakeTheWait();
+}
 void onContinue(int) {
     continuedFlag = 1;
+    wakeTheWait();
 }
 
 // Stops the process as SIGTSTP's default action would; returns once continued.
@@ -134,29 +174,41 @@ void stopByDefaultAction() {
 // again. A child holding the foreground stops first, as a job stops whole:
 // left running, a read it had begun would take the keys typed at the shell.
 // Where nobody could continue the program (no job control) nothing happens.
-void onStop(int) {
+void onStop(int, siginfo_t* info, void*) {
     const int savedErrno = errno;
-    if (Terminal::jobControl()) {
+    if (Terminal::jobControl() && !fromTheSignalKeys(info)) {
         const pid_t handed = handedGroup;
         if (handed != 0) {
             kill(-handed, SIGSTOP);
         }
         if (holdsTerminal()) {
-            restoreState.modesAtStopSaved = tcgetattr(inputFd, &restoreState.modesAtStop) == 0;
+            if (tcgetattr(inputFd, &restoreState.modesAtStop) == 0) {
+                std::atomic_signal_fence(std::memory_order_release);
+                restoreState.modesAtStopSaved = 1;
+            }
             Terminal::restore();
         }
         stopByDefaultAction();
         continuedFlag = 1;
+        wakeTheWait();
     }
     errno = savedErrno;
 }
 
 // Ends the program at once with the terminal given back, then lets the signal
 // take its usual course so the parent sees how the program ended.
-void onFatalSignal(int signalNumber) {
+void endBy(int signalNumber) {
     Terminal::restore();
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
+}
+
+// Ctrl-\ is a signal key like Ctrl-C: see fromTheSignalKeys.
+void onFatalSignal(int signalNumber, siginfo_t* info, void*) {
+    if (signalNumber == SIGQUIT && fromTheSignalKeys(info)) {
+        return;
+    }
+    endBy(signalNumber);
 }
 
 // A SIGPIPE raised by a write of our own (the printer's reader has gone) is
@@ -166,7 +218,7 @@ void onBrokenPipe(int signalNumber, siginfo_t* info, void*) {
     if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) {
         return;
     }
-    onFatalSignal(signalNumber);
+    endBy(signalNumber);
 }
 
 void installHandler(int signalNumber, void (*handler)(int), int flags) {
@@ -174,6 +226,14 @@ void installHandler(int signalNumber, void (*handler)(int), int flags) {
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
+    sigaction(signalNumber, &action, nullptr);
+}
+
+void installHandler(int signalNumber, void (*handler)(int, siginfo_t*, void*), int flags) {
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags | SA_SIGINFO;
     sigaction(signalNumber, &action, nullptr);
 }
 
@@ -192,24 +252,62 @@ constexpr int endingSignals[] = {
 };
 
 // A signal ignored when the program started (SIGHUP under nohup) stays ignored.
+// The handlers run on their own stack: a stack overflow ends the program too.
 void installEndingHandlers() {
     for (int ending : endingSignals) {
         if (!ignoredNow(ending)) {
-            installHandler(ending, onFatalSignal, SA_RESETHAND);
+            installHandler(ending, onFatalSignal, SA_RESETHAND | SA_ONSTACK);
         }
     }
     for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) {
         if (!ignoredNow(realTime)) {
-            installHandler(realTime, onFatalSignal, SA_RESETHAND);
+            installHandler(realTime, onFatalSignal, SA_RESETHAND | SA_ONSTACK);
         }
     }
     if (!ignoredNow(SIGPIPE)) {
-        struct sigaction action {};
-        action.sa_sigaction = onBrokenPipe;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_SIGINFO;
-        sigaction(SIGPIPE, &action, nullptr);
+        installHandler(SIGPIPE, onBrokenPipe, SA_ONSTACK);
     }
+}
+
+void useAlternateStack() {
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
+}
+
+// A mask inherited from the parent must not keep the handled signals away.
+void unblockHandledSignals() {
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int signalNumber : {SIGINT, SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE, SIGCHLD}) {
+        sigaddset(&handled, signalNumber);
+    }
+    for (int ending : endingSignals) {
+        sigaddset(&handled, ending);
+    }
+    for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) {
+        sigaddset(&handled, realTime);
+    }
+    sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+}
+
+void openWakePipe() {
+    int ends[2];
+    if (wakeReadFd < 0 && pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeReadFd = ends[0];
+        wakeWriteFd = ends[1];
+    }
+}
+
+// True when a handler woke the wait; the bytes it left are taken.
+bool takeWakeUps() {
+    char bytes[64];
+    bool woken = false;
+    while (wakeReadFd >= 0 && ::read(wakeReadFd, bytes, sizeof bytes) > 0) {
+        woken = true;
+    }
+    return woken;
 }
 
 }  // namespace
@@ -224,16 +322,21 @@ void Terminal::open() {
         restoreState.modesSaved = true;
     }
     noteJobControl();
-    // No SA_RESTART for SIGINT and SIGWINCH: they must wake a waiting poll.
-    installHandler(SIGINT, onInterrupt, 0);
-    installHandler(SIGWINCH, onResize, 0);
+    openWakePipe();
+    useAlternateStack();
+    // Ignored when the program started, SIGINT stays ignored as the others do.
+    if (!ignoredNow(SIGINT)) {
+        installHandler(SIGINT, onInterrupt, SA_RESTART);
+    }
+    installHandler(SIGWINCH, onResize, SA_RESTART);
     // A stop and continue let reads, writes and mode changes in progress
-    // finish; the key wait still wakes, since poll is never restarted.
+    // finish; the key wait wakes through the wake pipe.
     if (!ignoredNow(SIGTSTP)) {
         installHandler(SIGTSTP, onStop, SA_RESTART);
     }
     installHandler(SIGCONT, onContinue, SA_RESTART);
     installEndingHandlers();
+    unblockHandledSignals();
     enterRawMode();
 }
 
@@ -244,8 +347,11 @@ void Terminal::enterRawMode() {
     termios raw = restoreState.savedModes;
     // No break, parity or CR translation, and no XON/XOFF: every byte reaches
     // the decoder as typed (Enter stays CR, Ctrl-S and Ctrl-Q are keys).
-    raw.c_iflag &=
-        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | IXON);
+    // Enter arrives as LF, which the decoder takes as Enter too: keys typed
+    // ahead of a transfer program stay in the terminal for it, and a program
+    // that reads a line must find the Enter typed meanwhile ending it.
+    raw.c_iflag |= ICRNL;
     // The presenter sends CR and LF itself.
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     // No echo, no line editing, no signal keys (Ctrl-C, Ctrl-Z arrive as bytes).
@@ -264,12 +370,14 @@ void Terminal::leaveRawMode() {
     }
 }
 
-void Terminal::setRestoreSequence(std::string_view bytes) {
-    const std::size_t length =
-        bytes.size() < sizeof restoreState.sequence ? bytes.size() : sizeof restoreState.sequence;
-    std::memcpy(restoreState.sequence, bytes.data(), length);
-    restoreState.sequenceLength = length;
+bool Terminal::setRestoreSequence(std::string_view bytes) {
+    if (bytes.size() > sizeof restoreState.sequence) {
+        return false;
+    }
+    std::memcpy(restoreState.sequence, bytes.data(), bytes.size());
+    restoreState.sequenceLength = bytes.size();
     screenTaken = 1;
+    return true;
 }
 
 void Terminal::restore() {
@@ -337,9 +445,11 @@ bool Terminal::inForeground() const {
 }
 
 void Terminal::applyModesAtStop() {
-    if (restoreState.modesAtStopSaved) {
-        restoreState.modesAtStopSaved = false;
-        setModes(restoreState.modesAtStop);
+    if (restoreState.modesAtStopSaved != 0) {
+        std::atomic_signal_fence(std::memory_order_acquire);
+        const termios modes = restoreState.modesAtStop;
+        restoreState.modesAtStopSaved = 0;
+        setModes(modes);
     }
 }
 
@@ -349,8 +459,18 @@ void Terminal::write(std::string_view bytes) {
 }
 
 bool Terminal::waitForInput(int timeoutMs) {
+    pollfd watched[] = {{inputFd, POLLIN, 0}, {wakeReadFd, POLLIN, 0}};
+    const nfds_t count = wakeReadFd >= 0 ? 2 : 1;
+    if (takeWakeUps() || poll(watched, count, timeoutMs) <= 0) {
+        return false;
+    }
+    takeWakeUps();
+    return watched[0].revents != 0;
+}
+
+bool Terminal::hungUp() {
     pollfd input{inputFd, POLLIN, 0};
-    return poll(&input, 1, timeoutMs) > 0;
+    return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 long Terminal::readAvailable(char* buffer, std::size_t capacity) {
@@ -368,7 +488,8 @@ long Terminal::readAvailable(char* buffer, std::size_t capacity) {
 }
 
 bool Terminal::inputWaiting() {
-    return waitForInput(0);
+    pollfd input{inputFd, POLLIN, 0};
+    return poll(&input, 1, 0) > 0;
 }
 
 TerminalSize Terminal::size() const {

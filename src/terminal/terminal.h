@@ -17,6 +17,9 @@ struct TerminalSize {
 // storage so that signal handlers can use it.
 class Terminal {
   public:
+    // The most bytes the restore sequence may hold.
+    static constexpr std::size_t restoreCapacity = 2048;
+
     // Checks that standard input and output are a terminal and TERM is set.
     static bool available();
 
@@ -30,7 +33,8 @@ class Terminal {
     // Bytes to write, in order, whenever the terminal is given back (leaving
     // the alternate screen and keypad mode, showing the cursor, resetting
     // colours). Copied into static storage; the screen counts as taken.
-    void setRestoreSequence(std::string_view bytes);
+    // False, with nothing changed, when it does not fit.
+    bool setRestoreSequence(std::string_view bytes);
     // Writes the restore sequence (once for each time the screen was taken)
     // and the saved modes; idempotent and async-signal-safe.
     static void restore();
@@ -70,8 +74,10 @@ class Terminal {
     // frame lands on the screen the terminal is given back with.
     void write(std::string_view bytes);
     // Waits up to timeoutMs (negative: for ever) for input. False on timeout
-    // or when a signal interrupted the wait.
+    // or when a handled signal arrived before or during the wait.
     bool waitForInput(int timeoutMs);
+    // True once the terminal has gone (hung up), whether or not input waits.
+    bool hungUp();
     // Reads what is available without blocking: the byte count, 0 when
     // nothing waits, -1 when the terminal has gone (end of input or an error).
     long readAvailable(char* buffer, std::size_t capacity);

@@ -26,6 +26,13 @@ constexpr std::uint8_t suspendKey = 26;
 // the wheel (1000) in the SGR form (1006), which has no limit on the column.
 constexpr std::string_view mouseReportsOn = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view mouseReportsOff = "\x1b[?1006l\x1b[?1000l";
+// Every report a program run meanwhile may have turned on, whether or not the
+// user asked us for the mouse: left on, clicks, pastes and focus changes would
+// type escape sequences into the menu and, once it ends, into the shell. Mouse
+// reports of every kind and encoding, bracketed paste, focus events.
+constexpr std::string_view reportsOff =
+    "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
+    "\x1b[?2004l\x1b[?1004l";
 
 // Only the exact value 1: mouse reporting takes text selection away from the
 // terminal, so an unclear value leaves it off.
@@ -64,23 +71,27 @@ TerminalConsole::TerminalConsole(Terminal& terminal, TerminalCapabilities capabi
     if (output_.capabilities().scrollRegion) {
         modeResets_ += scrollRegionReset;
     }
+    modeResets_ += reportsOff;
     modeResets_ += characterResets(output_.capabilities());
 }
 
-void TerminalConsole::start() {
+bool TerminalConsole::start() {
     mouseWanted_ = mouseRequested();
     decoder_.acceptMouse(mouseWanted_);
     // The bytes that give the terminal back are prepared now, so that a
     // signal handler only has to write them.
-    terminal_.setRestoreSequence(restoreSequence());
+    if (!terminal_.setRestoreSequence(restoreSequence())) {
+        return false;
+    }
     terminal_.open();
     terminal_.write(output_.enter(cursorVisible()));
     setMouseReporting(true);
     started_ = true;
+    return true;
 }
 
 std::string TerminalConsole::restoreSequence() {
-    std::string bytes{mouseWanted_ ? mouseReportsOff : std::string_view{}};
+    std::string bytes{reportsOff};
     bytes += characterResets(output_.capabilities());
     bytes += output_.leave();
     return bytes;
@@ -129,18 +140,20 @@ void TerminalConsole::resumeIfContinued() {
     setMouseReporting(true);
 }
 
+// A byte at a time, and no further than the end of the next code: what the
+// menu has not yet handled stays in the terminal, as keys stayed in the PC's
+// keyboard buffer, for whoever reads next (the transfer program, the shell).
 bool TerminalConsole::pullInput() {
-    const std::size_t room = decoder_.roomForBytes();
-    if (room == 0) {
-        return true;
-    }
-    const long got =
-        terminal_.readAvailable(input_.data(), room < input_.size() ? room : input_.size());
-    if (got < 0) {
-        return false;
-    }
-    if (got > 0) {
-        decoder_.feed({input_.data(), static_cast<std::size_t>(got)}, nowMs());
+    while (!decoder_.hasCode()) {
+        char byte = 0;
+        const long got = terminal_.readAvailable(&byte, 1);
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        decoder_.feed({&byte, 1}, nowMs());
     }
     return true;
 }
@@ -149,10 +162,27 @@ std::uint8_t TerminalConsole::readKey() {
     beforeConsoleUse();
     for (;;) {
         presentWhenDue();
+        dropKeysWhileHidden();
         if (nextCodeReady()) {
             return takeNextCode();
         }
         awaitInput();
+    }
+}
+
+bool TerminalConsole::menuShown() {
+    const TerminalSize size = terminal_.size();
+    return TerminalOutput::fits(size.columns, size.rows);
+}
+
+// While the size notice hides the menu, keys would act unseen: they are
+// dropped, whole (an extended key's two codes wait together).
+void TerminalConsole::dropKeysWhileHidden() {
+    if (!nextCodeReady() || menuShown()) {
+        return;
+    }
+    while (nextCodeReady()) {
+        takeNextCode();
     }
 }
 
@@ -215,18 +245,40 @@ bool TerminalConsole::keyPressed() {
     while (!nextCodeReady() && decoder_.waitingForMore()) {
         awaitInput();
     }
+    dropKeysWhileHidden();
     return nextCodeReady();
 }
 
 void TerminalConsole::waitForKeystroke() {
     // The keystroke is only waited for, never read: it stays in the
     // terminal's input for whatever reads it next. So a Ctrl-L ends the wait
-    // as any key does: a byte cannot be looked at without taking it.
-    while (!nextCodeReady()) {
-        present();
-        if (terminal_.waitForInput(-1) || Terminal::interruptPending()) {
+    // as any key does: a byte cannot be looked at without taking it. Keys
+    // typed while the size notice hides the screen are read and dropped.
+    for (;;) {
+        dropKeysWhileHidden();
+        if (nextCodeReady()) {
             return;
         }
+        present();
+        const bool ready = terminal_.waitForInput(-1);
+        if (Terminal::interruptPending()) {
+            return;
+        }
+        if (!ready) {
+            continue;  // a resize or a continue: painted again
+        }
+        if (terminal_.hungUp()) {
+            terminalGone();
+        }
+        if (menuShown()) {
+            return;
+        }
+        discardWaitingInput();
+    }
+}
+
+void TerminalConsole::discardWaitingInput() {
+    while (terminal_.readAvailable(input_.data(), input_.size()) > 0) {
     }
 }
 
@@ -295,8 +347,7 @@ void TerminalConsole::ctrlBreak() {
     Terminal::takeInterrupt();
     decoder_.clear();
     ahead_ = {};
-    while (terminal_.readAvailable(input_.data(), input_.size()) > 0) {
-    }
+    discardWaitingInput();
     // The caret and C go to the screen the user is given back.
     restoreTerminal();
     terminal_.write("^C\r\n");

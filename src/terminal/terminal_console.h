@@ -24,8 +24,10 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
   public:
     TerminalConsole(Terminal& terminal, TerminalCapabilities capabilities, CharacterMode mode);
 
-    // Raw mode, signal handlers, the alternate screen.
-    void start();
+    // Raw mode, signal handlers, the alternate screen. False, with nothing
+    // touched, where the bytes that give the terminal back would not fit the
+    // room the signal handlers keep for them.
+    bool start();
 
     std::uint8_t readKey() override;
     bool keyPressed() override;
@@ -71,6 +73,11 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     std::uint8_t takeNextCode();
     // A frame unless keys wait to be handled, and then as the pacer says.
     void presentWhenDue();
+    // False while the terminal is too small and the size notice shows.
+    bool menuShown();
+    void dropKeysWhileHidden();
+    // Everything that has arrived, read and thrown away.
+    void discardWaitingInput();
 
     // The terminal's mouse reports, only where the user asked for them.
     void setMouseReporting(bool on);
@@ -86,7 +93,7 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     TerminalOutput output_;
     KeyDecoder decoder_;
     FramePacer pacer_;
-    std::array<char, 256> input_{};
+    std::array<char, 256> input_{};  // for input read only to be discarded
     // The modes the screen relies on, put back before it is repainted whole.
     std::string modeResets_;
     bool started_ = false;
