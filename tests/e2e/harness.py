@@ -460,7 +460,8 @@ class Session:
     at all. vgs / drive: whether VGS.EXE and CDDRIVE.CDI are laid out (drive
     holds the file's bytes). printer: the QUILLBARROW_LPT1 value (default a
     file in the demo folder). unprivileged: run the program as an ordinary user.
-    environment: more variables for the program.
+    environment: more variables for the program. launcher: a command line
+    the program's own is appended to (one that sets up signals, say).
     """
 
     def __init__(
@@ -472,11 +473,12 @@ class Session:
         printer=None,
         unprivileged=False,
         environment=None,
+        launcher=(),
     ):
         self.term = term
         program = required_binary("QUILLBARROW_BIN")
         standin = required_binary("VGS_STANDIN_BIN")
-        prefix = unprivileged_prefix() if unprivileged else []
+        prefix = (unprivileged_prefix() if unprivileged else []) + list(launcher)
         self.base = tempfile.mkdtemp(prefix="quill-e2e-")
         # Open to all, so that an unprivileged program reaches the demo folder.
         os.chmod(self.base, 0o755)

@@ -1,0 +1,299 @@
+"""The hand-over to the transfer program and back: no hang whatever is typed
+as it starts, keys typed ahead go to it, the modes it leaves are undone, and
+signals act whatever the menu inherited."""
+
+import os
+import random
+import signal
+import sys
+import termios
+import time
+import unittest
+
+from harness import DEADLINE, MenuModel, SessionTestCase
+from pty_terminal import MAIN_SCREEN_TEXT, STANDIN_PROMPT, PtyMenu, children_of, process_state
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CTRL_Z = b"\x1a"
+F2 = b"\x1bOQ"
+F5 = b"\x1b[15~"
+TRIES = 15
+
+
+def with_signals(block=(), ignore=()):
+    """The launcher that starts the menu with these signals blocked or ignored."""
+    command = [sys.executable, os.path.join(HERE, "with_signals.py")]
+    if block:
+        command += ["--block", ",".join(block)]
+    if ignore:
+        command += ["--ignore", ",".join(ignore)]
+    return command
+
+
+def back_to_the_main_screen(menu):
+    """Answers the stand-in with Enter while it waits and brings a stopped
+    menu back with fg, until the main screen shows with no child left. The
+    stand-in's prompt is not looked for, nor is one Enter trusted: a Ctrl-Z
+    the terminal had still to act on flushes what it held, either way."""
+    answered_at = 0.0
+    back = None
+    end = time.monotonic() + DEADLINE
+    while time.monotonic() < end:
+        menu.read_for(0.05)
+        if menu.shell and menu.menu_state() == "T":
+            menu.type_line("fg")
+            menu.read_for(0.2)
+            continue
+        children = children_of(menu.menu_pid)
+        waiting = any(process_state(c) == "S" for c in children)
+        if waiting and time.monotonic() - answered_at > 0.5:
+            answered_at = time.monotonic()
+            menu.write(b"\r")
+            back = menu.mark()
+            continue
+        if not children and back is not None and MAIN_SCREEN_TEXT.encode() in menu.output[back:]:
+            return
+    raise AssertionError(
+        f"no way back to the main screen: menu state {menu.menu_state()}, "
+        f"last output {menu.output[-300:]!r}"
+    )
+
+
+class StopAsTheTransferProgramStartsTest(unittest.TestCase):
+    """Enter, then Ctrl-Z typed in a tight loop for 0.3 s: whichever moment a
+    Ctrl-Z lands in, the menu ends up back with its screen, and F5 ends it."""
+
+    def run_tries(self, shell):
+        for attempt in range(TRIES):
+            with self.subTest(attempt=attempt):
+                menu = PtyMenu(shell=shell)
+                try:
+                    menu.wait_output(MAIN_SCREEN_TEXT)
+                    menu.write(b"\r")
+                    menu.type_for(CTRL_Z, 0.3)
+                    back_to_the_main_screen(menu)
+                    menu.write(F5)
+                    if shell:
+                        # A stopped command line is not taken up again by fg:
+                        # the status is asked for once the menu has gone.
+                        menu.wait_menu_gone()
+                        mark = menu.mark()
+                        menu.type_line("echo status-$?")
+                        menu.wait_output("status-0", since=mark)
+                    else:
+                        self.assertEqual(menu.wait_exit(), 0)
+                finally:
+                    menu.close()
+
+    def test_without_job_control(self):
+        self.run_tries(shell=False)
+
+    def test_from_a_shell_with_job_control(self):
+        self.run_tries(shell=True)
+
+
+class SignalKeysTest(unittest.TestCase):
+    def test_a_signal_sent_by_the_signal_keys_is_not_ctrl_break(self):
+        # The terminal sends its signal keys' signals to whichever group holds
+        # it when it gets round to them, which can be the menu just after it
+        # took the terminal back; here the keys are switched on from outside
+        # to send them to the menu for certain.
+        menu = PtyMenu()
+        self.addCleanup(menu.close)
+        menu.wait_output(MAIN_SCREEN_TEXT)
+        modes = menu.modes()
+        modes[3] |= termios.ISIG
+        menu.set_modes(modes)
+        for key in (b"\x03", b"\x1c"):  # Ctrl-C, Ctrl-backslash
+            menu.write(key)
+            menu.read_for(0.3)
+            self.assertFalse(menu.ended(), f"{key!r} ended the menu")
+        menu.write(F5)
+        self.assertEqual(menu.wait_exit(), 0)
+
+    def test_f2_and_ctrl_c_typed_over_and_over(self):
+        # Ctrl-C lands before, during and after each run of the transfer
+        # program; none may end the menu. QUILL_STRESS_SECONDS runs it longer.
+        seconds = float(os.environ.get("QUILL_STRESS_SECONDS", "5"))
+        menus = [PtyMenu() for _ in range(3)]
+        for menu in menus:
+            self.addCleanup(menu.close)
+            menu.wait_output(MAIN_SCREEN_TEXT)
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            for key in (F2, b"\x03"):
+                for menu in menus:
+                    menu.write(key)
+                for menu in menus:
+                    menu.read_for(random.uniform(0, 0.02))
+            for menu in menus:
+                self.assertFalse(menu.ended(), f"the menu ended with {menu.status}")
+        for menu in menus:
+            back_to_the_main_screen_or_standin(menu)
+            menu.write(F5)
+            self.assertEqual(menu.wait_exit(), 0)
+
+
+def back_to_the_main_screen_or_standin(menu):
+    """Ends a run of the stand-in that may still wait, then waits for the
+    menu's screen."""
+    menu.read_for(0.3)
+    tail = menu.output[-2000:]
+    if tail.rfind(STANDIN_PROMPT.encode()) > tail.rfind(MAIN_SCREEN_TEXT.encode()):
+        mark = menu.mark()
+        menu.write(b"\r")
+        menu.wait_output(MAIN_SCREEN_TEXT, since=mark)
+
+
+class HangUpTest(unittest.TestCase):
+    def test_terminal_gone_during_a_notice_under_nohup(self):
+        # SIGHUP ignored: the hang-up is seen as the terminal's end all the same.
+        menu = PtyMenu(vgs=False, ignore=[signal.SIGHUP])
+        self.addCleanup(menu.close)
+        menu.wait_output("NOT FOUND")
+        menu.read_for(0.2)
+        menu.hang_up()
+        self.assertEqual(menu.wait_exit(), 129)
+
+
+class IgnoredInterruptTest(unittest.TestCase):
+    def test_sigint_ignored_at_start_stays_ignored(self):
+        menu = PtyMenu(ignore=[signal.SIGINT])
+        self.addCleanup(menu.close)
+        menu.wait_output(MAIN_SCREEN_TEXT)
+        os.kill(menu.pid, signal.SIGINT)
+        menu.read_for(0.5)
+        self.assertFalse(menu.ended(), "SIGINT ended the menu")
+        menu.write(F5)
+        self.assertEqual(menu.wait_exit(), 0)
+
+
+def lines_script(session, name):
+    """VGS.EXE as a script that reads one line and records it, and each run."""
+    path = os.path.join(session.demo, "VGS.EXE")
+    record = os.path.join(session.out, name)
+    with open(path, "w") as f:
+        f.write(f"#!/bin/sh\necho run >> {record}.runs\nIFS= read -r line\n"
+                f"printf '[%s]\\n' \"$line\" >> {record}\n")
+    os.chmod(path, 0o755)
+    return record
+
+
+def read_lines(path):
+    try:
+        with open(path) as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+class TypedAheadTest(SessionTestCase):
+    def run_typed_ahead(self, keys, expected_line):
+        session = self.open_session(start=False)
+        record = lines_script(session, "lines")
+        session.start()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        session.send(*keys)  # one burst, typed before the transfer program reads
+        session.wait_until(lambda: read_lines(record), "the transfer program's line")
+        self.assert_main_screen(session, model)
+        session.wait_input_read()
+        self.assertEqual(read_lines(record), [expected_line])
+        self.assertEqual(read_lines(record + ".runs"), ["run"], "VGS.EXE ran once")
+
+    def test_a_second_enter_goes_to_the_transfer_program(self):
+        self.run_typed_ahead(["Enter", "Enter"], "[]")
+
+    def test_a_line_typed_ahead_goes_to_the_transfer_program(self):
+        self.run_typed_ahead(["Enter", "a", "b", "c", "Enter"], "[abc]")
+
+
+REPORT_MODES = ["mouse_any_flag", "mouse_standard_flag", "mouse_button_flag", "mouse_all_flag",
+                "mouse_sgr_flag"]
+
+
+class ModesLeftOnTest(SessionTestCase):
+    """A transfer program that turns on mouse reports, bracketed paste and
+    focus events and ends without turning them off."""
+
+    def report_flags(self, session):
+        values = session.pane_format(" ".join("#{%s}" % n for n in REPORT_MODES)).split()
+        return dict(zip(REPORT_MODES, values))
+
+    def run_leaving_modes(self, mouse):
+        environment = {"QUILLBARROW_MOUSE": "1"} if mouse else {}
+        session = self.open_session(start=False, environment=environment)
+        ran = os.path.join(session.out, "ran")
+        path = os.path.join(session.demo, "VGS.EXE")
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\nprintf '\\033[?1000h\\033[?1002h\\033[?1003h\\033[?1006h"
+                    f"\\033[?2004h\\033[?1004h'\n: > {ran}\n")
+        os.chmod(path, 0o755)
+        written = os.path.join(session.out, "written")
+        session.start()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        session.menu.run("pipe-pane", "-t", "menu", "-o", f"cat >> {written}")
+        session.send("F2")
+        session.wait_until(lambda: os.path.exists(ran), "the transfer program")
+        self.assert_main_screen(session, model)
+        on = "1" if mouse else "0"
+        self.assertEqual(self.report_flags(session), {
+            "mouse_any_flag": on, "mouse_standard_flag": on, "mouse_button_flag": "0",
+            "mouse_all_flag": "0", "mouse_sgr_flag": on})
+        session.send("F5")
+        self.assertEqual(session.wait_exit(), 0)
+        self.assertEqual(set(self.report_flags(session).values()), {"0"})
+        with open(written, "rb") as f:
+            after_child = f.read()
+        after_child = after_child[after_child.rindex(b"\x1b[?1004h") + 1:]
+        for mode in (b"2004", b"1004"):
+            self.assertGreaterEqual(after_child.count(b"\x1b[?" + mode + b"l"), 2,
+                                    f"mode {mode} turned off after the child and at the end")
+
+    def test_without_the_mouse_setting(self):
+        self.run_leaving_modes(mouse=False)
+
+    def test_with_the_mouse_setting(self):
+        self.run_leaving_modes(mouse=True)
+
+
+class InheritedMaskTest(SessionTestCase):
+    def test_blocked_signals_are_let_through(self):
+        session = self.open_session(
+            launcher=with_signals(block=["SIGWINCH", "SIGTERM", "SIGINT", "SIGCHLD"]))
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        session.resize(70, 20)
+        session.wait_screen(lambda s: s.contains("80x25"), "the size notice", direct=True)
+        session.resize(80, 25)
+        self.assert_main_screen(session, model)
+        session.send("F2")
+        session.wait_text("Press Enter")
+        session.send("Enter")
+        self.assert_main_screen(session, model)
+        os.kill(session.program_pid(), signal.SIGTERM)
+        self.assertEqual(session.wait_exit(), 128 + signal.SIGTERM)
+        self.assertEqual(session.stty_after(), session.stty_before())
+
+
+class SizeNoticeTest(SessionTestCase):
+    def test_keys_typed_while_the_notice_shows_are_dropped(self):
+        session = self.open_session()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        session.resize(70, 20)
+        session.wait_screen(lambda s: s.contains("80x25"), "the size notice", direct=True)
+        session.send("Down", "Down", "P", "Enter", "F2")
+        session.wait_input_read()
+        time.sleep(0.2)
+        session.resize(80, 25)
+        self.assert_main_screen(session, model)
+        self.assertEqual(session.standin_runs(), [])
+        session.send("Down")
+        model.down()
+        self.assert_main_screen(session, model)
+
+
+if __name__ == "__main__":
+    unittest.main()
