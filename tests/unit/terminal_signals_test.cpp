@@ -1,0 +1,152 @@
+// The terminal's signal handling, each case in a child process of its own on
+// a pseudo-terminal of its own: the handlers and the restore state are
+// process-wide, and the cases end by signals.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "terminal/terminal.h"
+
+namespace quill {
+namespace {
+
+constexpr std::string_view givenBack = "<terminal given back>";
+// A case that blocks where it must not is ended by this alarm, which the
+// terminal's handlers treat as an ending signal.
+constexpr unsigned watchdogSeconds = 5;
+
+struct ChildRun {
+    int status = 0;
+    std::string output;  // what the child wrote to its terminal
+};
+
+// Runs body in a child whose standard input and output are a new
+// pseudo-terminal, and collects what it wrote there until it ended.
+template <typename Body>
+ChildRun runOnPseudoTerminal(Body body) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(grantpt(master), 0);
+    EXPECT_EQ(unlockpt(master), 0);
+    const std::string slaveName = ptsname(master);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        const int slave = open(slaveName.c_str(), O_RDWR);  // the controlling terminal
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        close(master);
+        alarm(watchdogSeconds);
+        _exit(body());
+    }
+    ChildRun run;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;  // EIO once the child and its terminal are gone
+        }
+        run.output.append(buffer, static_cast<std::size_t>(got));
+    }
+    waitpid(child, &run.status, 0);
+    close(master);
+    return run;
+}
+
+int openTerminal(Terminal& terminal) {
+    if (!terminal.setRestoreSequence(givenBack)) {
+        return 10;
+    }
+    terminal.open();
+    return 0;
+}
+
+// Deeper than any stack: the volatile keeps each frame, and the depth limit
+// only keeps the compiler from calling the recursion endless.
+int recurse(long depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    return depth >= (1L << 40) ? frame[0] : recurse(depth + 1) + frame[0];
+}
+
+TEST(TerminalSignalsTest, AStackOverflowStillGivesTheTerminalBack) {
+    const ChildRun run = runOnPseudoTerminal([] {
+        static Terminal terminal;
+        if (const int failed = openTerminal(terminal)) {
+            return failed;
+        }
+        return recurse(0);
+    });
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
+    EXPECT_NE(run.output.find(givenBack), std::string::npos) << run.output;
+}
+
+TEST(TerminalSignalsTest, ASignalBeforeTheWaitEndsIt) {
+    // Each signal arrives after the program last looked at its flag and
+    // before the wait for a key begins: the wait must not sleep through it.
+    for (int signalNumber : {SIGWINCH, SIGINT, SIGCONT}) {
+        SCOPED_TRACE(signalNumber);
+        const ChildRun run = runOnPseudoTerminal([signalNumber] {
+            static Terminal terminal;
+            if (const int failed = openTerminal(terminal)) {
+                return failed;
+            }
+            raise(signalNumber);
+            return terminal.waitForInput(-1) ? 11 : 0;
+        });
+        ASSERT_TRUE(WIFEXITED(run.status)) << "the wait slept through it: status " << run.status;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    }
+}
+
+TEST(TerminalSignalsTest, ABlockedMaskInheritedIsUndone) {
+    const ChildRun run = runOnPseudoTerminal([] {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (int signalNumber : {SIGWINCH, SIGTERM, SIGINT, SIGCHLD, SIGHUP}) {
+            sigaddset(&blocked, signalNumber);
+        }
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        static Terminal terminal;
+        if (const int failed = openTerminal(terminal)) {
+            return failed;
+        }
+        sigset_t now;
+        sigprocmask(SIG_BLOCK, nullptr, &now);
+        for (int signalNumber : {SIGWINCH, SIGTERM, SIGINT, SIGCHLD, SIGHUP}) {
+            if (sigismember(&now, signalNumber)) {
+                return 20 + signalNumber;
+            }
+        }
+        raise(SIGTERM);
+        return 12;
+    });
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
+    EXPECT_NE(run.output.find(givenBack), std::string::npos);
+}
+
+TEST(TerminalSignalsTest, ARestoreSequenceThatDoesNotFitIsRefusedWhole) {
+    const ChildRun run = runOnPseudoTerminal([] {
+        static Terminal terminal;
+        const std::string tooLong(Terminal::restoreCapacity + 1, 'x');
+        const std::string fitting(Terminal::restoreCapacity, 'y');
+        if (terminal.setRestoreSequence(tooLong) || !terminal.setRestoreSequence(fitting)) {
+            return 13;
+        }
+        Terminal::restore();
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(run.output, std::string(Terminal::restoreCapacity, 'y'));
+}
+
+}  // namespace
+}  // namespace quill
