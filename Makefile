@@ -1,8 +1,12 @@
 # Thin front for CMake/CTest: `make`, `make test`, `make run`. Each first
 # installs the Debian packages it needs that are missing (tools/setup.sh):
 # those of the program, and for `make test` those of the tests too.
+# This is the developer's front: its builds treat warnings as errors
+# (WERROR=OFF to not). A packager calls cmake directly, where they are not.
 BUILD ?= build
 PREFIX ?= /usr/local
+DESTDIR ?=
+WERROR ?= ON
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 SETUP = build
@@ -15,9 +19,11 @@ all: configure
 
 configure:
 	@tools/setup.sh $(SETUP)
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
-	@# A folder configured before GoogleTest was there gets the tests now.
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DQUILLBARROW_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	@# A folder configured before GoogleTest was there gets the tests now, and
+	@# one configured with another WERROR gets this one.
 	@test $(SETUP) != test || grep -q '^QUILLBARROW_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DQUILLBARROW_TESTS=ON
+	@grep -q '^QUILLBARROW_WERROR:BOOL=$(WERROR)$$' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DQUILLBARROW_WERROR=$(WERROR)
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -27,7 +33,7 @@ run: all
 	cd $(BUILD)/demo && env QUILLBARROW_LPT1=$(CURDIR)/$(BUILD)/demo/printer.txt $(CURDIR)/$(BUILD)/quillbarrow
 
 install: all
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: all
 	tools/bench.sh $(BUILD)

@@ -2,10 +2,13 @@
 # Installs the Debian packages that are missing for what is asked:
 #   build  the program: a C++ compiler, cmake, make, terminfo (libncurses-dev)
 #   test   that and the tests: GoogleTest (libgtest-dev), tmux, python3
-#   ci     that and what CI adds: clang, clang-format, libclang-rt-14-dev
+#   ci     that and what .ci/run and tools/fuzz.sh add: git, clang,
+#          clang-format, libclang-rt-14-dev (the fuzzer and sanitizer runtimes
+#          of clang), dpkg-dev (dpkg-buildflags: the distribution's flags)
 # with apt-get when run as root, through sudo when it is there; otherwise it
 # prints the one apt-get line to run and stops. Installs nothing when all is
-# there. Usage: tools/setup.sh [build|test|ci]
+# there, and shows apt-get's progress when it installs.
+# Usage: tools/setup.sh [build|test|ci]
 set -eu
 what=${1:-build}
 missing=""
@@ -34,6 +37,8 @@ if [ "$what" != build ]; then
     need_command python3 python3
 fi
 if [ "$what" = ci ]; then
+    need_command git git
+    need_command dpkg-buildflags dpkg-dev
     need_command clang++ clang
     need_command clang-format clang-format
     need_package libclang-rt-14-dev
@@ -54,7 +59,10 @@ else
     echo "  apt-get install$missing" >&2
     exit 1
 fi
-echo "setup: installing$missing"
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+echo "setup: missing:$missing"
+echo "setup: apt-get update (the package lists)"
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get update
+echo "setup: apt-get install$missing"
 # shellcheck disable=SC2086 # one word a package
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
+echo "setup: installed$missing"

@@ -20,7 +20,7 @@ class FileReaderTest : public ::testing::Test {
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder_ = pattern;
     }
-    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+    void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0); }
 
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
     std::string write(const std::string& name, const std::string& bytes) const {

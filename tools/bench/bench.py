@@ -1,9 +1,10 @@
 """Measures what the menu sends to an 80x25 terminal, how fast its first
 screen appears and what it costs in memory and CPU, beside whiptail, dialog
-and less given a list of the same size and width, and beside two references:
-the floor (a static program that only writes the same first screen) and the
-menu's own screens put on the terminal by ncurses. Prints figures only: it
-always exits 0, so it can never fail a build.
+and less given a list of the same size and width, and beside three references:
+the floor (a static program that only writes the same first screen), the
+menu's own screens put on the terminal by ncurses, and the menu linked
+statically. Prints figures only: it always exits 0, so it can never fail a
+build.
 
     bench.py BUILD_DIR [--runs N] [--quiet SECONDS] [--dump FOLDER]
 """
@@ -24,7 +25,11 @@ from report import ReferenceTable, Summary, Table  # noqa: E402
 from subjects import all_subjects, reference_subjects  # noqa: E402
 
 # The reference programs: CMake targets left out of `make`, built here.
-REFERENCE_TARGETS = {"floor": "bench_floor", "ncurses": "bench_ncurses"}
+REFERENCE_TARGETS = {
+    "floor": "bench_floor",
+    "ncurses": "bench_ncurses",
+    "static": "bench_static",
+}
 
 
 def parse_arguments():
@@ -190,7 +195,8 @@ def print_results(summaries, references, reasons):
           "is faster or uses less.")
     print("quillbarrow's CPU time includes the stand-in transfer program it runs and waits for.")
     print("floor: a static program that writes quillbarrow's first screen in one write; "
-          "ncurses: the menu's own screens through refresh().")
+          "ncurses: the menu's own screens through refresh(); "
+          "static: quillbarrow linked statically.")
     for summary in [ours] + list(summaries.values()) + list(references.values()):
         for note in summary.notes:
             print("note: " + note)

@@ -1,7 +1,8 @@
 """The tables: our figure, its target, and each other program's figure with
 the ratio ours / theirs (below 1: we send less, start faster, use less).
 The first sets the menu beside whiptail, dialog and less; the second beside
-the two references, the floor program and the menu drawn through ncurses."""
+the references: the floor program, the menu drawn through ncurses and the
+menu linked statically."""
 
 import statistics
 
@@ -18,9 +19,9 @@ STEPS = [
 
 PEER_STEP_NAMES = {"less": {"scroll": "j", "page": "space", "burst": "200 lines"}}
 
-# The time to the first complete screen may be at most this share of less's.
+# The time to the first complete screen may be at most this share of less's;
+# the peak memory at most less's, both in the same run.
 START_SHARE_OF_LESS = 0.85
-PEAK_TARGET_KIB = 900
 
 
 class Summary:
@@ -134,9 +135,13 @@ class Table:
             self._time_row(step)
 
     def _resources(self):
-        self._row("peak resident memory (VmHWM), KB", self.ours.peak_kib,
-                  "<= %d" % PEAK_TARGET_KIB,
-                  _verdict(self.ours.peak_kib is not None and self.ours.peak_kib <= PEAK_TARGET_KIB),
+        less = self._peer("less")
+        less_kib = less.peak_kib if less else None
+        if less_kib is None:
+            verdict = "n/a"
+        else:
+            verdict = _verdict(self.ours.peak_kib is not None and self.ours.peak_kib <= less_kib)
+        self._row("peak resident memory (VmHWM), KB", self.ours.peak_kib, "<= less", verdict,
                   [peer.peak_kib for peer in self.peers], 0)
         self._row("CPU time, user+system, whole session, ms", self.ours.cpu_ms, "", "",
                   [peer.cpu_ms for peer in self.peers], 1)
@@ -150,7 +155,8 @@ class Table:
 
 class ReferenceTable(Table):
     """Ours beside the floor (start-up time and memory: the least any
-    program needs) and ncurses (bytes per step: ours must send fewer)."""
+    program needs), ncurses (bytes per step: ours must send fewer) and the
+    static link (what linking everything in would change)."""
 
     def _below_ncurses(self, step):
         ncurses = self._peer("ncurses")

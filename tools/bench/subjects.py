@@ -1,6 +1,6 @@
 """The programs measured and the scripted session each one is put through:
-the menu, the other programs it is set beside, and the two references (the
-floor program and the menu drawn through ncurses).
+the menu, the other programs it is set beside, and the references (the floor
+program, the menu drawn through ncurses and the menu linked statically).
 
 Every script returns a Measurement: the bursts of its steps by step name, the
 peak resident memory, the CPU time and the exit status. Steps a program does
@@ -158,7 +158,7 @@ def menu_environment(work):
 
 
 def reference_subjects(references, work, screen_path):
-    """The floor and the ncurses reference, by name, for those built."""
+    """The floor, ncurses and static references, by name, for those built."""
     subjects = []
     if "floor" in references:
         subjects.append(Subject("floor", [references["floor"], screen_path], work,
@@ -166,6 +166,9 @@ def reference_subjects(references, work, screen_path):
     if "ncurses" in references:
         subjects.append(Subject("ncurses", [references["ncurses"]], work,
                                 menu_environment(work), curses_menu_script))
+    if "static" in references:
+        subjects.append(Subject("static", [references["static"]], work,
+                                menu_environment(work), menu_script))
     return subjects
 
 

@@ -1,0 +1,173 @@
+"""The example transfer program (examples/vgs-mount.sh): the menu's command
+line turned into a path under the mount point, the command run on it, and
+every name that could leave the mount point refused."""
+
+import contextlib
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import SOURCE_DIR, MenuModel, SessionTestCase
+
+SCRIPT = os.path.join(SOURCE_DIR, "examples", "vgs-mount.sh")
+
+# Writes each run's arguments to $RECORD_LOG: "run", then "+argument" each,
+# every field ended by a NUL, so that any byte of an argument survives.
+RECORDER = """#!/bin/sh
+printf 'run\\0' >> "$RECORD_LOG"
+for argument do printf '+%s\\0' "$argument" >> "$RECORD_LOG"; done
+"""
+
+# Files of the fake CD-ROM, relative to its mount point.
+CD_FILES = ["SF08M/SF8282", "SF16M/SF1601.1", "sf04m/sf4001", "SF08M/a $(touch x); *"]
+
+# (case, command line, the path under the mount point the command gets)
+FOUND = [
+    ("upper-case names", "E:\\SF08M\\SF8282  ", "SF08M/SF8282"),
+    ("16M image", "E:\\SF16M\\SF1601.1 ", "SF16M/SF1601.1"),
+    ("mounted in lower case", "E:\\SF04M\\SF4001   ", "sf04m/sf4001"),
+    ("any drive letter", "Q:\\SF08M\\SF8282", "SF08M/SF8282"),
+    ("shell characters", "E:\\SF08M\\a $(touch x); *  ", "SF08M/a $(touch x); *"),
+]
+
+# (case, command line): refused before anything runs.
+REFUSED = [
+    ("parent folder", "E:\\..\\SF8282  "),
+    ("parent as the image", "E:\\SF08M\\..  "),
+    ("current folder", "E:\\.\\SF08M\\SF8282"),
+    ("slash inside a name", "E:\\SF08M\\a/b  "),
+    ("absolute after the drive", "E:\\/etc/passwd"),
+    ("empty name", "E:\\SF08M\\\\SF8282"),
+    ("directory only", "E:\\SF08M\\"),
+    ("no drive", "SF08M\\SF8282"),
+    ("blanks only", "   "),
+]
+
+
+class ExampleScriptFixture(SessionTestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="quill-example-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.mount = os.path.join(self.folder, "cd")
+        for name in CD_FILES:
+            path = os.path.join(self.mount, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            open(path, "w").close()
+        self.recorder = os.path.join(self.folder, "record")
+        with open(self.recorder, "w") as f:
+            f.write(RECORDER)
+        os.chmod(self.recorder, 0o755)
+        self.log = os.path.join(self.folder, "record.log")
+
+    def settings(self, command=None):
+        return {
+            "VGS_MOUNT": self.mount,
+            "VGS_COMMAND": command or self.recorder,
+            "RECORD_LOG": self.log,
+        }
+
+    def runs(self):
+        """The arguments of each run of the recorder."""
+        try:
+            with open(self.log, "rb") as f:
+                fields = f.read().decode("utf-8").split("\0")[:-1]
+        except FileNotFoundError:
+            return []
+        runs = []
+        for field in fields:
+            if field == "run":
+                runs.append([])
+            else:
+                runs[-1].append(field[1:])
+        return runs
+
+
+class ScriptTest(ExampleScriptFixture):
+    """The script alone, as the menu would start it, without a terminal."""
+
+    def run_script(self, *arguments, command=None):
+        env = dict(os.environ, **self.settings(command))
+        return subprocess.run(
+            [SCRIPT, *arguments], env=env, cwd=self.folder, stdin=subprocess.DEVNULL,
+            capture_output=True, text=True, timeout=10,
+        )
+
+    def test_the_command_gets_the_file_under_the_mount_point(self):
+        for name, command_line, relative in FOUND:
+            with self.subTest(name):
+                with contextlib.suppress(FileNotFoundError):
+                    os.remove(self.log)
+                done = self.run_script(command_line)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(self.runs(), [[os.path.join(self.mount, relative)]])
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "x")))
+
+    def test_names_that_leave_the_folder_are_refused(self):
+        for name, command_line in REFUSED:
+            with self.subTest(name):
+                done = self.run_script(command_line)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn("vgs-mount: ", done.stderr)
+                self.assertEqual(self.runs(), [])
+
+    def test_a_missing_image_is_named_and_nothing_runs(self):
+        done = self.run_script("E:\\SF08M\\SF8118  ")
+        self.assertEqual(done.returncode, 2)
+        self.assertIn(os.path.join(self.mount, "SF08M", "SF8118") + ": not found", done.stderr)
+        self.assertEqual(self.runs(), [])
+
+    def test_no_argument_runs_the_command_alone(self):
+        done = self.run_script()
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(self.runs(), [[]])
+
+    def test_the_command_is_split_at_blanks_without_wildcards(self):
+        done = self.run_script("E:\\SF08M\\SF8282  ", command=self.recorder + " --port  * -v")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        path = os.path.join(self.mount, "SF08M", "SF8282")
+        self.assertEqual(self.runs(), [["--port", "*", "-v", path]])
+
+    def test_the_commands_exit_status_is_the_scripts(self):
+        done = self.run_script("E:\\SF08M\\SF8282", command="false")
+        self.assertEqual(done.returncode, 1)
+
+
+class ThroughTheMenuTest(ExampleScriptFixture):
+    """The script as VGS.EXE in the menu's folder."""
+
+    def open_menu(self):
+        session = self.open_session(start=False, vgs=False, environment=self.settings())
+        shutil.copy(SCRIPT, os.path.join(session.demo, "VGS.EXE"))
+        return session.start()
+
+    def test_enter_runs_the_command_on_the_image_and_comes_back(self):
+        session = self.open_menu()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        # The third entry in alphabetical order is E:\SF08M\SF8282.
+        session.send("P", "P")
+        model.down()
+        model.down()
+        self.assert_main_screen(session, model)
+        session.send("Enter")
+        path = os.path.join(self.mount, "SF08M", "SF8282")
+        screen = session.wait_text("Press Enter to return to the menu.")
+        self.assertTrue(screen.contains("vgs-mount: " + path), screen.dump())
+        self.assertEqual(self.runs(), [[path]])
+        session.send("Enter")
+        self.assert_main_screen(session, model)
+
+    def test_f2_runs_the_command_alone(self):
+        session = self.open_menu()
+        self.assert_main_screen(session, MenuModel())
+        session.send("F2")
+        session.wait_text("Press Enter to return to the menu.")
+        self.assertEqual(self.runs(), [[]])
+        session.send("Enter")
+        self.assert_main_screen(session, MenuModel())
+
+
+if __name__ == "__main__":
+    unittest.main()
