@@ -416,13 +416,21 @@ bool Terminal::takeContinued() {
 }
 
 void Terminal::giveForeground(int processGroup) {
+    bool stillOurs = false;
     {
         const SignalHeld ttou(SIGTTOU);
-        if (tcgetpgrp(inputFd) == getpgrp() && tcsetpgrp(inputFd, processGroup) == 0) {
-            handedGroup = processGroup;
+        if (tcgetpgrp(inputFd) == getpgrp()) {
+            stillOurs = tcsetpgrp(inputFd, processGroup) != 0;
+            if (!stillOurs) {
+                handedGroup = processGroup;
+            }
         }
     }
-    leaveRawMode();
+    // Where the foreground could not be lent (the child has gone already),
+    // the signal keys stay off: they would signal the program itself.
+    if (!stillOurs) {
+        leaveRawMode();
+    }
 }
 
 // Taken back from whichever group holds it now, as a shell takes it back
