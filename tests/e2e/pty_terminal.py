@@ -108,7 +108,8 @@ class PtyMenu:
             for child in children_of(self.pid):
                 try:
                     with open(f"/proc/{child}/comm") as f:
-                        if f.read().strip() == "quillbarrow":
+                        # The kernel keeps 15 bytes of a command's name.
+                        if f.read().strip() == os.path.basename(self.program)[:15]:
                             return child
                 except OSError:
                     pass
