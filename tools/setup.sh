@@ -33,6 +33,7 @@ need_command make make
 need_package libncurses-dev
 if [ "$what" != build ]; then
     need_package libgtest-dev
+    need_package locales  # locale sources, for the locale test's localedef
     need_command tmux tmux
     need_command python3 python3
 fi

@@ -9,36 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/locale.h"
+#include "support/scoped_environment.h"
 #include "terminal/terminfo.h"
 
 namespace quill {
 namespace {
-
-// Sets an environment variable for the test's while and puts back what was there.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        saved_ = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-        set(value);
-    }
-    ~ScopedEnvironment() { set(saved_ ? saved_->c_str() : nullptr); }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-    void set(const char* value) {
-        if (value != nullptr) {
-            setenv(name_, value, 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
 
 bool contains(std::string_view bytes, std::string_view part) {
     return bytes.find(part) != std::string_view::npos;
@@ -148,15 +123,6 @@ TEST(CharacterModeTest, CodesetDecidesTheMode) {
     for (const auto& c : cases) {
         EXPECT_EQ(characterModeForCodeset(c.codeset), c.mode) << c.codeset;
     }
-}
-
-TEST(CharacterModeTest, LocaleIsReadButNotKept) {
-    const std::string before = std::setlocale(LC_CTYPE, nullptr);
-    ScopedEnvironment lcAll("LC_ALL", "C.UTF-8");
-    EXPECT_EQ(characterModeFromLocale(), CharacterMode::utf8);
-    lcAll.set("C");
-    EXPECT_EQ(characterModeFromLocale(), CharacterMode::utf8);
-    EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), before);
 }
 
 }  // namespace
