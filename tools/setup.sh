@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for what is asked:
 #   build  the program: a C++ compiler, cmake, make, terminfo (libncurses-dev)
-#   test   that and the tests: GoogleTest (libgtest-dev), tmux, python3
+#   test   that and the tests: GoogleTest (libgtest-dev), tmux, python3,
+#          locales (the locale sources)
 #   ci     that and what .ci/run and tools/fuzz.sh add: git, clang,
 #          clang-format, libclang-rt-14-dev (the fuzzer and sanitizer runtimes
 #          of clang), dpkg-dev (dpkg-buildflags: the distribution's flags)
