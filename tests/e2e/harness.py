@@ -461,7 +461,8 @@ class Session:
     holds the file's bytes). printer: the QUILLBARROW_LPT1 value (default a
     file in the demo folder). unprivileged: run the program as an ordinary user.
     environment: more variables for the program. launcher: a command line
-    the program's own is appended to (one that sets up signals, say).
+    the program's own is appended to (one that sets up signals, say). mouse:
+    the QUILLBARROW_MOUSE value (None: not set).
     """
 
     def __init__(
@@ -474,6 +475,7 @@ class Session:
         unprivileged=False,
         environment=None,
         launcher=(),
+        mouse=None,
     ):
         self.term = term
         program = required_binary("QUILLBARROW_BIN")
@@ -504,7 +506,9 @@ class Session:
             program = program_copy
         self.menu = TmuxServer(os.path.join(self.base, "menu.sock"))
         self.viewer = TmuxServer(os.path.join(self.base, "viewer.sock"))
-        self.environment = environment or {}
+        self.environment = dict(environment or {})
+        if mouse is not None:
+            self.environment["QUILLBARROW_MOUSE"] = mouse
         self._write_script(program, prefix, locale)
         self._started = False
 
@@ -591,6 +595,10 @@ exec cat
         names = ["cursor_flag", "alternate_on", "keypad_flag", "keypad_cursor_flag"]
         values = self.pane_format(" ".join("#{%s}" % n for n in names)).split()
         return dict(zip(names, values))
+
+    def mouse_flags(self):
+        """Whether the terminal reports the mouse, and in the SGR form."""
+        return self.pane_format("#{mouse_any_flag} #{mouse_sgr_flag}")
 
     def cursor(self):
         x, y = self.pane_format("#{cursor_x} #{cursor_y}").split()

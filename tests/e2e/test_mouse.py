@@ -3,7 +3,7 @@ click on an entry and elsewhere, a double click that runs VGS.EXE."""
 
 import unittest
 
-from harness import MenuModel, Session, SessionTestCase, alphabetical_order
+from harness import MenuModel, SessionTestCase, alphabetical_order
 
 DIRECTORIES = {"4": ":\\SF04M\\", "8": ":\\SF08M\\", "16": ":\\SF16M\\", "12": ":\\SF12M\\",
                "10": ":\\SF10M\\"}
@@ -30,18 +30,9 @@ def command_line(entry, drive="E"):
     return drive + DIRECTORIES[size] + entry[60:69]
 
 
-class MouseSession(Session):
-    def _program_environment(self, locale):
-        env = super()._program_environment(locale)
-        env["QUILLBARROW_MOUSE"] = "1"
-        return env
-
-
 class MouseTest(SessionTestCase):
     def open_mouse_session(self):
-        session = MouseSession()
-        self.addCleanup(session.close)
-        return session.start()
+        return self.open_session(mouse="1")
 
     def test_clicks_and_the_wheel_move_the_bar(self):
         session = self.open_mouse_session()

@@ -5,7 +5,7 @@ import os
 import signal
 import unittest
 
-from harness import MenuModel, Session, SessionTestCase
+from harness import MenuModel, SessionTestCase
 
 # What a `wall` message or a background job might leave: the cursor shown, a
 # scroll region, colours, text over the list, and lines scrolled inside it.
@@ -36,24 +36,6 @@ def write_calls(pid):
     except OSError as error:
         raise unittest.SkipTest(f"cannot count the program's writes: {error}")
     raise unittest.SkipTest("no write count in /proc")
-
-
-class MouseSession(Session):
-    """A session whose program gets QUILLBARROW_MOUSE (None: not set)."""
-
-    def __init__(self, mouse, **options):
-        self.mouse = mouse
-        super().__init__(**options)
-
-    def _program_environment(self, locale):
-        env = super()._program_environment(locale)
-        if self.mouse is not None:
-            env["QUILLBARROW_MOUSE"] = self.mouse
-        return env
-
-    def mouse_flags(self):
-        """Whether the terminal reports the mouse, and in the SGR form."""
-        return self.pane_format("#{mouse_any_flag} #{mouse_sgr_flag}")
 
 
 def visible(screen):
@@ -141,10 +123,7 @@ class RedrawTest(SessionTestCase):
 
 class MouseReportingTest(SessionTestCase):
     def open_mouse_session(self, mouse, **options):
-        session = MouseSession(mouse, **options)
-        self.addCleanup(session.close)
-        session.start()
-        return session
+        return self.open_session(mouse=mouse, **options)
 
     def test_on_while_the_menu_runs_off_for_the_transfer_program_and_after_f5(self):
         session = self.open_mouse_session("1")
