@@ -11,7 +11,9 @@ namespace quill {
 
 // The Unicode glyph of a code: 1-31 and 127 are the PC's picture glyphs
 // (U+263A ... U+2302), 128-255 the accented letters, box pieces and symbols.
-// 0 shows as a blank on the PC, so it maps to U+0020.
+// 0 shows as a blank on the PC, so it maps to U+0020. The program itself sends
+// cp437Utf8; this is for what needs the code point (the benchmark's ncurses
+// reference, the tests' terminal emulator).
 char32_t cp437ToUnicode(std::uint8_t code);
 
 // The code 128-255 whose glyph is codePoint, for decoding typed characters;

@@ -58,12 +58,4 @@ void TextScreen::lineFeed() {
     cells_[rows - 1].fill(blank());
 }
 
-std::string_view TextScreen::rowText(int row) const {
-    auto& line = text_[row - 1];
-    for (int c = 0; c < columns; ++c) {
-        line[c] = static_cast<char>(cells_[row - 1][c].character);
-    }
-    return {line.data(), line.size()};
-}
-
 }  // namespace quill

@@ -43,15 +43,11 @@ class TextScreen {
     std::uint8_t foreground() const { return foreground_; }
     std::uint8_t background() const { return background_; }
 
-    // The characters of a row as code page 437 bytes (tests and diagnostics).
-    std::string_view rowText(int row) const;
-
   private:
     void lineFeed();
     Cell blank() const { return Cell{' ', foreground_, background_}; }
 
     std::array<Row, rows> cells_{};
-    mutable std::array<std::array<char, columns>, rows> text_{};
     int cursorColumn_ = 1;
     int cursorRow_ = 1;
     std::uint8_t foreground_ = defaultColour;

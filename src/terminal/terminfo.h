@@ -30,7 +30,9 @@ TerminalCapabilities loadTerminalCapabilities(int fd);
 // entry, and then the decoder's built-in forms still serve.
 std::size_t addTerminfoKeys(KeyDecoder& decoder, int terminalFd);
 
-// The same for a named entry, leaving the entry in use untouched.
+// The same for a named entry, leaving the entry in use untouched. The program
+// reads only its own terminal's keys; the tests read other entries' through
+// this, which shares the loading above rather than repeating it.
 std::size_t addTerminfoKeysOf(KeyDecoder& decoder, const char* terminalName);
 
 // False where the entry kept for the run cannot address the cursor (it has no

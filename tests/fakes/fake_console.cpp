@@ -87,7 +87,11 @@ int FakeConsole::rowsWrittenCount() const {
 }
 
 std::string_view FakeConsole::text(int row, int first, int last) const {
-    return screen_.rowText(row).substr(first - 1, last - first + 1);
+    const TextScreen::Row& cells = screen_.rowCells(row);
+    for (int column = first; column <= last; ++column) {
+        textRow_[column - 1] = static_cast<char>(cells[column - 1].character);
+    }
+    return {textRow_.data() + first - 1, static_cast<std::size_t>(last - first + 1)};
 }
 
 }  // namespace quill

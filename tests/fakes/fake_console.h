@@ -63,6 +63,7 @@ class FakeConsole : public ScreenConsole {
     int waits_ = 0;
     TextScreen screenAtWait_;
     std::array<std::array<bool, TextScreen::columns>, TextScreen::rows> cellsWritten_{};
+    mutable std::array<char, TextScreen::columns> textRow_{};  // what text() returns
 };
 
 }  // namespace quill

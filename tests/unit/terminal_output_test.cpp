@@ -262,8 +262,11 @@ TEST(TerminalOutputTest, FarewellStaysOnTheNormalScreen) {
     farewell.setBackground(dos::black);
     farewell.setForeground(dos::white);
     farewell.clear();
+    const auto farewellText = [](int line) {
+        return line % 4 == 0 ? std::string() : "Farewell line " + std::to_string(line);
+    };
     for (int line = 1; line <= farewellLines; ++line) {
-        farewell.writeLine(line % 4 == 0 ? "" : "Farewell line " + std::to_string(line));
+        farewell.writeLine(farewellText(line));
     }
     for (const TerminalCapabilities& caps : {xterm256(), withoutColour(xterm256()), vt100()}) {
         Session session(caps);
@@ -278,7 +281,9 @@ TEST(TerminalOutputTest, FarewellStaysOnTheNormalScreen) {
         expected.setForeground(dos::white);
         for (int row = 1; row <= farewellLines; ++row) {
             expected.placeCursor(1, row);
-            expected.write(farewell.rowText(row));
+            std::string text = farewellText(row);
+            text.resize(TextScreen::columns, ' ');  // the whole row, in these colours
+            expected.write(text);
         }
         expected.placeCursor(1, farewellLines + 1);
         EXPECT_EQ(session.mismatch(expected), "") << caps.monochrome;
