@@ -89,6 +89,9 @@ struct KeyMeaning {
 //   mouseScanCode with a MouseAction, and releases, motion, the other buttons
 //   and reports outside the screen's numbering (column or row 0) are dropped.
 //   Shift, Alt and Ctrl held with a button count as the plain button.
+// - The terminal's answer to the Primary Device Attributes question (CSI c),
+//   ESC [ ? digits and semicolons c, however long, is no key: it gives no
+//   code, and takeDeviceAnswer reports it, one for each answer.
 // - A lone ESC is told from the start of a sequence by the wait escapeWaitMs
 //   after the last byte: then it is Esc (27). A sequence still incomplete at
 //   that point is dropped, never passed on as typed characters. ESC arriving
@@ -132,6 +135,9 @@ class KeyDecoder {
         return free > heldLength_ ? free - heldLength_ : 0;
     }
 
+    // True once for each device attributes answer decoded and not yet taken.
+    bool takeDeviceAnswer();
+
     // True while the start of a sequence (or a paste) is held for more bytes.
     bool waitingForMore() const { return mode_ != Mode::ground; }
     // When timeout should settle what is held; the greatest time when nothing is.
@@ -143,8 +149,8 @@ class KeyDecoder {
     // the rest of those bytes. Earlier it does nothing.
     void timeout(std::uint64_t nowMs);
 
-    // Drops waiting codes, mouse actions and whatever is held (Ctrl-Break
-    // discards typed keys).
+    // Drops waiting codes, mouse actions, device answers and whatever is held
+    // (Ctrl-Break discards typed keys).
     void clear();
 
     // With mouse reports accepted, a left-button press or a wheel step gives
@@ -203,6 +209,7 @@ class KeyDecoder {
     void emit(KeyMeaning meaning);
     void emitMouse(const MouseAction& action);
     void emitHeldBytes();
+    void noteDeviceAnswer();
     void push(std::uint8_t code);
 
     std::string_view held() const { return {held_.data(), heldLength_}; }
@@ -217,6 +224,7 @@ class KeyDecoder {
     std::size_t heldLength_ = 0;
     Mode mode_ = Mode::ground;
     std::size_t pasteEndMatched_ = 0;
+    bool discardingAnswer_ = false;  // the sequence skipped so far may be a device answer
     std::size_t stringLength_ = 0;
     std::uint8_t stringContinuations_ = 0;  // of a UTF-8 character in a string
     bool stringAfterC2_ = false;            // C2 9C is ST as UTF-8
@@ -230,6 +238,7 @@ class KeyDecoder {
     std::array<MouseAction, mouseCapacity> mouseActions_{};
     std::size_t mouseStart_ = 0;
     std::size_t mouseCount_ = 0;
+    std::uint8_t deviceAnswers_ = 0;
 };
 
 }  // namespace quill

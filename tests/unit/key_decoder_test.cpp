@@ -78,6 +78,7 @@ struct Decoded {
     Codes codes;
     Actions actions;
     bool waiting = false;
+    int deviceAnswers = 0;
 };
 
 Decoded decodeInParts(const Prepare& prepare, const std::vector<std::string_view>& parts, End end) {
@@ -95,6 +96,9 @@ Decoded decodeInParts(const Prepare& prepare, const std::vector<std::string_view
     decoded.waiting = decoder.waitingForMore();
     decoded.codes = takeAll(decoder);
     decoded.actions = takeAllActions(decoder);
+    while (decoder.takeDeviceAnswer()) {
+        ++decoded.deviceAnswers;
+    }
     return decoded;
 }
 
@@ -348,6 +352,61 @@ TEST(KeyDecoderForms, UnknownSequencesDroppedWhole) {
         {"paste holding a near end mark", "\033[200~a\033[20\033[201~b", {'b'}},
         {"overlong sequence", overlong, {'y'}},
     });
+}
+
+// The answers to CSI c, however a read splits them: counted, never keys.
+TEST(KeyDecoderDeviceAnswers, TakenWholeAndReportedOnce) {
+    const struct {
+        std::string_view label;
+        std::string_view bytes;
+        Codes codes;
+        int answers;
+    } cases[] = {
+        {"tmux and screen", "\033[?1;2c", {}, 1},
+        {"Linux console", "\033[?6c", {}, 1},
+        {"no parameters", "\033[?c", {}, 1},
+        {"xterm as a VT420, longer than any key",
+         "\033[?64;1;2;6;9;15;16;17;18;21;22;28;29c",
+         {},
+         1},
+        {"8-bit CSI", "\x9b?62;22c", {}, 1},
+        {"between keys", "\033[A\033[?62;22cx\033[B", join({up, {'x'}, down}), 1},
+        {"two answers", "\033[?1;2c\033[?1;2c", {}, 2},
+        {"rxvt Shift-Right is a key", "\033[c", right, 0},
+        {"secondary attributes are no answer", "\033[>41;390;0cx", {'x'}, 0},
+        {"other private report", "\033[?1;2$yx", {'x'}, 0},
+        {"long private sequence with another final",
+         "\033[?64;1;2;6;9;15;16;17;18;21;22;28;29~x",
+         {'x'},
+         0},
+        {"long private sequence with another body",
+         "\033[?64;1;2;6;9;15;16;17;18;21;22;28 cx",
+         {'x'},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label));
+        const auto check = [&](const std::vector<std::string_view>& parts, const char* how) {
+            const Decoded decoded = decodeInParts({}, parts, End::complete);
+            EXPECT_EQ(decoded.codes, c.codes) << how;
+            EXPECT_EQ(decoded.deviceAnswers, c.answers) << how;
+            EXPECT_FALSE(decoded.waiting) << how;
+        };
+        check({c.bytes}, "fed whole");
+        std::vector<std::string_view> bytes;
+        for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+            bytes.push_back(c.bytes.substr(i, 1));
+            check({c.bytes.substr(0, i), c.bytes.substr(i)}, "split");
+        }
+        check(bytes, "fed byte by byte");
+    }
+}
+
+TEST(KeyDecoderDeviceAnswers, ClearDropsAnswersNotTaken) {
+    KeyDecoder decoder;
+    decoder.feed("\033[?1;2c", startMs);
+    decoder.clear();
+    EXPECT_FALSE(decoder.takeDeviceAnswer());
 }
 
 // Their contents are key look-alikes on purpose: none of them may act.
