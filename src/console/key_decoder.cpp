@@ -412,9 +412,16 @@ bool mayBeDeviceAnswer(std::string_view sequence) {
     return true;
 }
 
-// ESC [ ? 6 2 ; 2 2 c and the like: what a terminal answers to CSI c.
-bool isDeviceAnswer(std::string_view sequence) {
-    return sequence.back() == 'c' && mayBeDeviceAnswer(sequence.substr(0, sequence.size() - 1));
+// The question a whole sequence answers: ESC [ ? 6 2 ; 2 2 c and the like
+// answer CSI c, ESC [ 0 n and ESC [ 3 n CSI 5 n.
+DeviceQuestion answeredQuestion(std::string_view sequence) {
+    if (sequence.back() == 'c' && mayBeDeviceAnswer(sequence.substr(0, sequence.size() - 1))) {
+        return DeviceQuestion::attributes;
+    }
+    if (sequence == "\x1b[0n" || sequence == "\x1b[3n") {
+        return DeviceQuestion::status;
+    }
+    return DeviceQuestion::none;
 }
 
 bool isPasteStart(std::string_view sequence) {
@@ -483,12 +490,14 @@ MouseAction KeyDecoder::takeMouseAction() {
     return action;
 }
 
-bool KeyDecoder::takeDeviceAnswer() {
-    if (deviceAnswers_ == 0) {
-        return false;
+DeviceQuestion KeyDecoder::takeDeviceAnswer() {
+    if (answerCount_ == 0) {
+        return DeviceQuestion::none;
     }
-    --deviceAnswers_;
-    return true;
+    const DeviceQuestion answered = answers_[answerStart_];
+    answerStart_ = (answerStart_ + 1) % answerCapacity;
+    --answerCount_;
+    return answered;
 }
 
 std::uint8_t KeyDecoder::takeCode() {
@@ -530,7 +539,8 @@ void KeyDecoder::clear() {
     codeCount_ = 0;
     mouseStart_ = 0;
     mouseCount_ = 0;
-    deviceAnswers_ = 0;
+    answerStart_ = 0;
+    answerCount_ = 0;
     afterCarriageReturn_ = false;
     resetToGround();
 }
@@ -678,9 +688,10 @@ void KeyDecoder::processEscapeByte(std::uint8_t byte) {
 }
 
 void KeyDecoder::finishSequence(std::string_view sequence) {
-    if (isDeviceAnswer(sequence)) {
+    if (const DeviceQuestion answered = answeredQuestion(sequence);
+        answered != DeviceQuestion::none) {
         resetToGround();
-        noteDeviceAnswer();
+        noteDeviceAnswer(answered);
         return;
     }
     if (isX10MouseReport(sequence) || isSgrMouseReport(sequence)) {
@@ -823,15 +834,16 @@ void KeyDecoder::processDiscardedByte(std::uint8_t byte) {
     const bool answer = discardingAnswer_ && byte == 'c';
     resetToGround();
     if (answer) {
-        noteDeviceAnswer();
+        noteDeviceAnswer(DeviceQuestion::attributes);
     } else if (!isFinalByte(byte)) {
         processByte(byte);
     }
 }
 
-void KeyDecoder::noteDeviceAnswer() {
-    if (deviceAnswers_ < std::numeric_limits<std::uint8_t>::max()) {
-        ++deviceAnswers_;
+void KeyDecoder::noteDeviceAnswer(DeviceQuestion question) {
+    if (answerCount_ < answerCapacity) {
+        answers_[(answerStart_ + answerCount_) % answerCapacity] = question;
+        ++answerCount_;
     }
 }
 

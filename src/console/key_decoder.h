@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/device_question.h"
 #include "ports/console.h"
 
 namespace quill {
@@ -89,9 +90,10 @@ struct KeyMeaning {
 //   mouseScanCode with a MouseAction, and releases, motion, the other buttons
 //   and reports outside the screen's numbering (column or row 0) are dropped.
 //   Shift, Alt and Ctrl held with a button count as the plain button.
-// - The terminal's answer to the Primary Device Attributes question (CSI c),
-//   ESC [ ? digits and semicolons c, however long, is no key: it gives no
-//   code, and takeDeviceAnswer reports it, one for each answer.
+// - The terminal's answers to the console's questions (device_question.h)
+//   are no keys: ESC [ ? digits and semicolons c, however long, answers the
+//   device attributes, ESC [ 0 n (or 3 n, a fault) the status. Neither gives
+//   a code; takeDeviceAnswer reports each, in order.
 // - A lone ESC is told from the start of a sequence by the wait escapeWaitMs
 //   after the last byte: then it is Esc (27). A sequence still incomplete at
 //   that point is dropped, never passed on as typed characters. ESC arriving
@@ -118,6 +120,7 @@ class KeyDecoder {
     static constexpr std::size_t mouseCapacity = codeCapacity / 2;
     static constexpr std::size_t maxAddedSequences = 32;
     static constexpr std::size_t maxAddedSequenceLength = 16;
+    static constexpr std::size_t answerCapacity = 8;
 
     // Decodes bytes read at nowMs. A wait that ran out by nowMs is settled
     // first, as timeout(nowMs) would. Codes that find the queue full are
@@ -135,8 +138,9 @@ class KeyDecoder {
         return free > heldLength_ ? free - heldLength_ : 0;
     }
 
-    // True once for each device attributes answer decoded and not yet taken.
-    bool takeDeviceAnswer();
+    // The question the oldest answer not yet taken answers; none when there
+    // is none. Answers that find answerCapacity waiting are dropped.
+    DeviceQuestion takeDeviceAnswer();
 
     // True while the start of a sequence (or a paste) is held for more bytes.
     bool waitingForMore() const { return mode_ != Mode::ground; }
@@ -209,7 +213,7 @@ class KeyDecoder {
     void emit(KeyMeaning meaning);
     void emitMouse(const MouseAction& action);
     void emitHeldBytes();
-    void noteDeviceAnswer();
+    void noteDeviceAnswer(DeviceQuestion question);
     void push(std::uint8_t code);
 
     std::string_view held() const { return {held_.data(), heldLength_}; }
@@ -238,7 +242,9 @@ class KeyDecoder {
     std::array<MouseAction, mouseCapacity> mouseActions_{};
     std::size_t mouseStart_ = 0;
     std::size_t mouseCount_ = 0;
-    std::uint8_t deviceAnswers_ = 0;
+    std::array<DeviceQuestion, answerCapacity> answers_{};
+    std::size_t answerStart_ = 0;
+    std::size_t answerCount_ = 0;
 };
 
 }  // namespace quill
