@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -92,20 +93,51 @@ void TerminalConsole::setMouseReporting(bool on) {
     }
 }
 
-void TerminalConsole::present() {
+void TerminalConsole::present(bool ask) {
     if (!started_) {
         return;
     }
     resumeIfContinued();
     const TerminalSize size = terminal_.size();
-    terminal_.write(output_.frame(screen_, cursorVisible(), size.columns, size.rows));
+    const std::string_view frame = output_.frame(screen_, cursorVisible(), size.columns, size.rows);
+    terminal_.write(ask && !frame.empty() ? output_.ask(gate_.presenting(nowMs())) : frame);
     pacer_.presented();
 }
 
 void TerminalConsole::presentWhenDue() {
+    takeDeviceAnswers();
     const bool inputWaiting = nextCodeReady() || terminal_.inputWaiting();
-    if (pacer_.shouldPresent(inputWaiting, nowMs())) {
-        present();
+    const std::uint64_t now = nowMs();
+    if (pacer_.shouldPresent(inputWaiting, now) &&
+        gate_.mayPresent(now, terminal_.outputQueued())) {
+        present(true);
+    }
+}
+
+void TerminalConsole::takeDeviceAnswers() {
+    for (DeviceQuestion answered = decoder_.takeDeviceAnswer(); answered != DeviceQuestion::none;
+         answered = decoder_.takeDeviceAnswer()) {
+        gate_.answered(answered);
+    }
+}
+
+int TerminalConsole::untilHeldFrameMayGo(int timeoutMs) {
+    const int limit = gate_.waitLimitMs(nowMs());
+    if (limit < 0) {
+        return timeoutMs;
+    }
+    return timeoutMs < 0 ? limit : std::min(timeoutMs, limit);
+}
+
+// Keys read meanwhile stay in the decoder for the menu. A decoder too full to
+// take more bytes, or a terminal gone, ends the wait at once.
+void TerminalConsole::awaitDeviceAnswer() {
+    takeDeviceAnswers();
+    while (gate_.awaitingAnswer(nowMs()) && decoder_.roomForBytes() > 0) {
+        if (terminal_.waitForInput(gate_.waitLimitMs(nowMs())) && !pullInput()) {
+            return;
+        }
+        takeDeviceAnswers();
     }
 }
 
@@ -163,6 +195,7 @@ void TerminalConsole::awaitInput() {
         const std::uint64_t deadline = decoder_.deadlineMs();
         timeout = deadline > now ? static_cast<int>(deadline - now) : 0;
     }
+    timeout = untilHeldFrameMayGo(timeout);
     const bool ready = terminal_.waitForInput(timeout);
     beforeConsoleUse();
     if (ready) {
@@ -185,6 +218,7 @@ bool TerminalConsole::nextCodeReady() {
             continue;
         }
         if (!isScanCode && code == suspendKey) {
+            awaitDeviceAnswer();
             Terminal::stopAsJob();
             continue;
         }
@@ -232,6 +266,7 @@ void TerminalConsole::waitForKeystroke() {
 
 void TerminalConsole::releaseTerminal() {
     present();
+    awaitDeviceAnswer();
     // The program that takes over writes in the colours the menu writes in.
     terminal_.write(output_.writingColours(screen_));
     terminal_.write(output_.capabilities().keypadOff);
@@ -278,6 +313,9 @@ bool TerminalConsole::resumeChild(int processGroup) {
 
 // The menu's screen is left as it is: it goes with the alternate screen.
 void TerminalConsole::restoreTerminal() {
+    if (started_) {
+        awaitDeviceAnswer();
+    }
     Terminal::restore();
     started_ = false;
 }
@@ -293,6 +331,7 @@ void TerminalConsole::restoreTerminalKeepingScreen() {
 
 void TerminalConsole::ctrlBreak() {
     Terminal::takeInterrupt();
+    awaitDeviceAnswer();  // before the input is dropped, with the answer in it
     decoder_.clear();
     ahead_ = {};
     while (terminal_.readAvailable(input_.data(), input_.size()) > 0) {
