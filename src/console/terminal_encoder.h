@@ -34,7 +34,10 @@ class TerminalEncoder {
     // the next change of each kind is sent in full.
     void forgetState();
     void forgetColours() { sgrKnown_ = false; }
-    void forgetCursor() { cursorKnown_ = false; }
+    void forgetCursor() {
+        cursorKnown_ = false;
+        wrapRow_ = 0;
+    }
 
     // A mode string from terminfo (or the notice's text), sent as it stands.
     void send(std::string_view bytes) { out_.append(bytes); }
@@ -102,6 +105,7 @@ class TerminalEncoder {
     int cursorColumn_ = 1;
     int cursorRow_ = 1;
     bool cursorKnown_ = false;
+    int wrapRow_ = 0;  // where a glyph put now lands in column 1 with no move; 0: none
     Sgr sgr_;
     bool sgrKnown_ = false;
     bool cursorVisible_ = true;
