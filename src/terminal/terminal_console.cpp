@@ -75,7 +75,8 @@ void TerminalConsole::start() {
     // signal handler only has to write them.
     terminal_.setRestoreSequence(restoreSequence());
     terminal_.open();
-    terminal_.write(output_.enter(cursorVisible()));
+    const std::string_view enter = output_.enter(cursorVisible());
+    terminal_.write(output_.ask(gate_.probing(nowMs(), enter.size())));
     setMouseReporting(true);
     started_ = true;
 }
@@ -100,7 +101,7 @@ void TerminalConsole::present(bool ask) {
     resumeIfContinued();
     const TerminalSize size = terminal_.size();
     const std::string_view frame = output_.frame(screen_, cursorVisible(), size.columns, size.rows);
-    terminal_.write(ask && !frame.empty() ? output_.ask(gate_.presenting(nowMs())) : frame);
+    terminal_.write(ask && !frame.empty() ? output_.ask(gate_.presenting(nowMs(), frame.size())) : frame);
     pacer_.presented();
 }
 
@@ -117,7 +118,7 @@ void TerminalConsole::presentWhenDue() {
 void TerminalConsole::takeDeviceAnswers() {
     for (DeviceQuestion answered = decoder_.takeDeviceAnswer(); answered != DeviceQuestion::none;
          answered = decoder_.takeDeviceAnswer()) {
-        gate_.answered(answered);
+        gate_.answered(answered, nowMs());
     }
 }
 

@@ -17,6 +17,7 @@ constexpr std::uint64_t noTime = std::numeric_limits<std::uint64_t>::max();
 // How the fake terminal answers a question, counted from when the frame
 // before it has arrived.
 enum class Answers { promptly, late, never, twice };
+constexpr std::uint64_t startUpBytes = 80;
 constexpr std::uint64_t promptMs = 5;
 constexpr std::uint64_t lateMs = 600;
 
@@ -48,13 +49,17 @@ struct LinkRun {
     }
 };
 
-// A slow line to a fake terminal: each frame holds the line for frameMs, and
-// the terminal answers each question as told. The loop is the console's: a
+// A slow line to a fake terminal that carries a byte a millisecond: each
+// frame holds the line for frameMs, the first one for firstFrameMs, and the
+// terminal answers each question as told. With probe, the first question
+// goes after the 80 bytes of start-up, before the first frame. The loop is the console's: a
 // key is handled (taking stepMs) whenever one waits; before each, a frame
 // goes out where the pacer and the gate allow it and the model changed.
 // When the line is a serial one, its output queue shows the bytes on it.
 struct SlowLink {
     std::uint64_t frameMs = 120;
+    std::uint64_t firstFrameMs = 120;
+    bool probe = false;
     Answers answers = Answers::promptly;
     bool queueShows = false;
     std::uint64_t stepMs = 1;
@@ -73,21 +78,28 @@ struct SlowLink {
         int version = 0;
         int sentVersion = -1;
         std::uint64_t now = 0;
+        if (probe) {
+            lineFreeMs = startUpBytes;
+            const DeviceQuestion asked = gate.probing(now, startUpBytes);
+            run.questions.push_back(asked);
+            scheduleAnswers(lineFreeMs, asked, pending);
+        }
         for (;;) {
             std::sort(pending.begin(), pending.end(),
                       [](const Answer& a, const Answer& b) { return a.atMs < b.atMs; });
             while (!pending.empty() && pending.front().atMs <= now) {
-                gate.answered(pending.front().question);
+                gate.answered(pending.front().question, now);
                 pending.erase(pending.begin());
             }
             const bool keyWaiting = nextKey < keyArrivals.size() && keyArrivals[nextKey] <= now;
             const std::size_t queued = queueShows && lineFreeMs > now ? 1 : 0;
             if (pacer.shouldPresent(keyWaiting, now) && gate.mayPresent(now, queued)) {
                 if (version != sentVersion) {
-                    lineFreeMs = std::max(now, lineFreeMs) + frameMs;
+                    const std::uint64_t bytes = run.frames.empty() ? firstFrameMs : frameMs;
+                    lineFreeMs = std::max(now, lineFreeMs) + bytes;
                     run.frames.push_back({now, lineFreeMs, version});
                     sentVersion = version;
-                    const DeviceQuestion asked = gate.presenting(now);
+                    const DeviceQuestion asked = gate.presenting(now, bytes);
                     if (asked != DeviceQuestion::none) {
                         run.questions.push_back(asked);
                         scheduleAnswers(lineFreeMs, asked, pending);
@@ -165,6 +177,22 @@ TEST(FrameGateLinkTest, AnsweringTerminalHasOneFrameInFlightAndEndsOnTheLastKey)
     }
 }
 
+TEST(FrameGateLinkTest, FirstScreenLongerThanTheWaitKeepsThePacingAfterTheStartUpQuestion) {
+    // At 9600 baud the first screen takes longer than answerWaitMs; the
+    // question asked after the start-up bytes was answered long before, and
+    // the first screen's own question is given the time its bytes need.
+    for (const Answers answers : {Answers::promptly, Answers::late}) {
+        SlowLink link;
+        link.probe = true;
+        link.firstFrameMs = 1500;
+        link.answers = answers;
+        const LinkRun run = link.run(keysEvery(33, 60, 2000));
+        EXPECT_EQ(run.mostInFlight(), 1u);
+        EXPECT_EQ(run.frames.back().version, run.finalVersion);
+        EXPECT_EQ(run.questions.size(), run.frames.size() + 1);
+    }
+}
+
 TEST(FrameGateLinkTest, WithoutTheGateFramesPileUpOnTheLine) {
     // What the gate prevents: the same held key with a terminal that never
     // answers, past the first second, sends a frame for every key.
@@ -226,25 +254,40 @@ TEST(FrameGateTest, QuestionHoldsFramesUntilAnsweredOrItsTimeRunsOut) {
     FrameGate gate;
     EXPECT_EQ(gate.waitLimitMs(0), -1);
     ASSERT_TRUE(gate.mayPresent(100, 0));
-    EXPECT_EQ(gate.presenting(100), DeviceQuestion::attributes);
+    EXPECT_EQ(gate.presenting(100, 50), DeviceQuestion::attributes);
     EXPECT_FALSE(gate.mayPresent(101, 0));
-    EXPECT_EQ(gate.waitLimitMs(600), 500);
-    gate.answered(DeviceQuestion::status);  // not the question asked
-    EXPECT_FALSE(gate.mayPresent(601, 0));
-    gate.answered(DeviceQuestion::attributes);
-    EXPECT_TRUE(gate.mayPresent(602, 0));
+    EXPECT_EQ(gate.waitLimitMs(150), static_cast<int>(FrameGate::answerWaitMs - 50));
+    gate.answered(DeviceQuestion::attributes, 200);  // 100 ms for 50 bytes
+    EXPECT_TRUE(gate.mayPresent(202, 0));
 
-    EXPECT_EQ(gate.presenting(700), DeviceQuestion::status);
-    EXPECT_FALSE(gate.mayPresent(700 + FrameGate::answerWaitMs - 1, 0));
-    EXPECT_TRUE(gate.awaitingAnswer(700 + FrameGate::answerWaitMs - 1));
+    // 300 bytes may take 600 ms, and then the wait; an answer to the
+    // question before releases nothing.
+    EXPECT_EQ(gate.presenting(700, 300), DeviceQuestion::status);
+    gate.answered(DeviceQuestion::attributes, 710);
+    const std::uint64_t deadline = 700 + 600 + FrameGate::answerWaitMs;
+    EXPECT_EQ(gate.waitLimitMs(710), static_cast<int>(deadline - 710));
+    EXPECT_FALSE(gate.mayPresent(deadline - 1, 0));
+    EXPECT_TRUE(gate.awaitingAnswer(deadline - 1));
     EXPECT_TRUE(gate.answers());
-    EXPECT_TRUE(gate.mayPresent(700 + FrameGate::answerWaitMs, 0));
+    EXPECT_TRUE(gate.mayPresent(deadline, 0));
     EXPECT_FALSE(gate.answers());
     // Not asked again, and an answer coming after all changes nothing.
-    gate.answered(DeviceQuestion::status);
-    EXPECT_EQ(gate.presenting(2000), DeviceQuestion::none);
+    gate.answered(DeviceQuestion::status, deadline + 5);
+    EXPECT_EQ(gate.presenting(deadline + 10, 50), DeviceQuestion::none);
     EXPECT_FALSE(gate.awaitingAnswer(2000));
     EXPECT_TRUE(gate.mayPresent(2000, 0));
+}
+
+TEST(FrameGateTest, UnansweredStartUpQuestionMeansASilentTerminal) {
+    FrameGate gate;
+    EXPECT_EQ(gate.probing(0, 80), DeviceQuestion::attributes);
+    EXPECT_TRUE(gate.mayPresent(1, 0));  // it holds no frame
+    EXPECT_EQ(gate.presenting(1, 1500), DeviceQuestion::status);
+    EXPECT_EQ(gate.waitLimitMs(1), static_cast<int>(FrameGate::answerWaitMs - 1));
+    EXPECT_FALSE(gate.mayPresent(FrameGate::answerWaitMs - 1, 0));
+    EXPECT_TRUE(gate.mayPresent(FrameGate::answerWaitMs, 0));
+    EXPECT_FALSE(gate.answers());
+    EXPECT_EQ(gate.presenting(FrameGate::answerWaitMs, 100), DeviceQuestion::none);
 }
 
 TEST(FrameGateTest, QueuedBytesHoldFramesAndAreLookedAtAgainSoon) {
