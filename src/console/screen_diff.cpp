@@ -81,33 +81,45 @@ void ScreenDiff::scrollMovedBand(const ScreenCells& wanted) {
     if (!encoder_.capabilities().scrollRegion) {
         return;
     }
-    const Band up = findBand(wanted, true);
-    const Band down = findBand(wanted, false);
-    const Band& band = up.gain >= down.gain ? up : down;
+    Band band;
+    for (int shift = 1; shift <= modelRows - minimumScrollGain; ++shift) {
+        for (const bool up : {true, false}) {
+            const Band found = findBand(wanted, up, shift);
+            if (found.gain > band.gain) {
+                band = found;
+            }
+        }
+    }
     if (band.gain < minimumScrollGain) {
         return;
     }
-    const int newRow = band.up ? band.bottom : band.top;
-    // With bce the row scrolled in takes the erase's background across the
+    // The rows scrolled in: at the bottom of the region when it moved up.
+    const int firstNew = band.up ? band.bottom - band.shift + 1 : band.top;
+    const int lastNew = firstNew + band.shift - 1;
+    // With bce the rows scrolled in take the erase's background across the
     // whole terminal width; only on an 80-column terminal is that all model.
-    const std::uint8_t wantedFill =
-        columns_ == modelColumns ? dominantBlankBackground(wanted, newRow, newRow) : defaultColour;
-    const std::uint8_t fill = encoder_.scrollBand(band.top, band.bottom, band.up, wantedFill);
+    const std::uint8_t wantedFill = columns_ == modelColumns
+                                        ? dominantBlankBackground(wanted, firstNew, lastNew)
+                                        : defaultColour;
+    const std::uint8_t fill =
+        encoder_.scrollBand(band.top, band.bottom, band.up, band.shift, wantedFill);
     if (band.up) {
-        std::move(shown_.begin() + band.top, shown_.begin() + band.bottom,
+        std::move(shown_.begin() + band.top - 1 + band.shift, shown_.begin() + band.bottom,
                   shown_.begin() + band.top - 1);
     } else {
-        std::move_backward(shown_.begin() + band.top - 1, shown_.begin() + band.bottom - 1,
+        std::move_backward(shown_.begin() + band.top - 1, shown_.begin() + band.bottom - band.shift,
                            shown_.begin() + band.bottom);
     }
-    shown_[newRow - 1].fill(Cell{' ', defaultColour, fill});
+    for (int row = firstNew; row <= lastNew; ++row) {
+        shown_[row - 1].fill(Cell{' ', defaultColour, fill});
+    }
 }
 
-// The longest run of rows that the terminal shows one row lower (up) or higher
-// (down) than wanted has them.
-ScreenDiff::Band ScreenDiff::findBand(const ScreenCells& wanted, bool up) const {
+// The longest run of rows that the terminal shows shift rows lower (up) or
+// higher (down) than wanted has them.
+ScreenDiff::Band ScreenDiff::findBand(const ScreenCells& wanted, bool up, int shift) const {
     auto shiftedMatch = [&](int row) {
-        const int from = up ? row + 1 : row - 1;
+        const int from = up ? row + shift : row - shift;
         return from >= 1 && from <= modelRows && rowsLookSame(wanted[row - 1], shown_[from - 1]);
     };
     auto alreadyRight = [&](int row) { return rowsLookSame(wanted[row - 1], shown_[row - 1]); };
@@ -124,10 +136,15 @@ ScreenDiff::Band ScreenDiff::findBand(const ScreenCells& wanted, bool up) const 
         const int last = row - 1;
         Band band;
         band.up = up;
-        band.top = up ? first : first - 1;
-        band.bottom = up ? last + 1 : last;
-        const int newRow = up ? band.bottom : band.top;
-        band.gain = gain - (alreadyRight(newRow) ? 1 : 0);  // the row scrolled in is blank
+        band.shift = shift;
+        band.top = up ? first : first - shift;
+        band.bottom = up ? last + shift : last;
+        // The rows scrolled in are blank.
+        const int firstNew = up ? last + 1 : band.top;
+        for (int scrolledIn = firstNew; scrolledIn < firstNew + shift; ++scrolledIn) {
+            gain -= alreadyRight(scrolledIn) ? 1 : 0;
+        }
+        band.gain = gain;
         if (band.gain > best.gain) {
             best = band;
         }

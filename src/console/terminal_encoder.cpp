@@ -156,7 +156,8 @@ void TerminalEncoder::eraseToLineEnd(int column, int row, std::uint8_t backgroun
     send(eraseLine);
 }
 
-std::uint8_t TerminalEncoder::scrollBand(int top, int bottom, bool up, std::uint8_t background) {
+std::uint8_t TerminalEncoder::scrollBand(int top, int bottom, bool up, int count,
+                                         std::uint8_t background) {
     // With bce the row scrolled in takes the current background; without it,
     // the default, whatever the colours.
     std::uint8_t fill = defaultColour;
@@ -171,7 +172,9 @@ std::uint8_t TerminalEncoder::scrollBand(int top, int bottom, bool up, std::uint
     send("r");
     cursorKnown_ = false;  // setting the region homes the cursor
     moveTo(1, up ? bottom : top);
-    send(up ? "\n" : "\x1bM");  // LF at the bottom margin, RI at the top
+    for (int i = 0; i < count; ++i) {
+        send(up ? "\n" : "\x1bM");  // LF at the bottom margin, RI at the top
+    }
     send(resetRegion);
     cursorKnown_ = false;
     return fill;

@@ -57,9 +57,10 @@ class TerminalEncoder {
     // Erases count cells from column on, in background; the cursor stays.
     void eraseCharacters(int column, int row, int count, std::uint8_t background);
     void eraseToLineEnd(int column, int row, std::uint8_t background);
-    // Moves rows top to bottom one row up (the bottom one scrolled in blank)
-    // or down (the top one); returns the background the new row shows.
-    std::uint8_t scrollBand(int top, int bottom, bool up, std::uint8_t background);
+    // Moves rows top to bottom count rows up (as many scrolled in blank at
+    // the bottom) or down (at the top); returns the background the new rows
+    // show.
+    std::uint8_t scrollBand(int top, int bottom, bool up, int count, std::uint8_t background);
     void leaveLineDrawing();
 
     // Prices and limits, for the caller to choose the cheapest change.

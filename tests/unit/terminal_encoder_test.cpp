@@ -79,7 +79,8 @@ TEST(TerminalEncoderTest, GlyphAfterTheLastColumnWrapsToTheNextRowWithoutAMove) 
         {"am without xenl", eagerWrap(), 1, 4, "B"},
         {"another cell", xterm256(), 2, 4, "\x1b[4;2HB"},
         {"the same row", xterm256(), 1, 3, "\x1b[3HB"},
-        {"no am", [] {
+        {"no am",
+         [] {
              TerminalCapabilities caps = xterm256();
              caps.autoMargins = false;
              return caps;
@@ -225,7 +226,7 @@ TEST(TerminalEncoderTest, BandScrollsThroughTheScrollRegion) {
     for (const auto& c : cases) {
         TerminalEncoder encoder = clearedEncoder(c.caps);
         const std::uint8_t fill =
-            encoder.scrollBand(2, windowRows + 1, c.up, static_cast<std::uint8_t>(c.background));
+            encoder.scrollBand(2, windowRows + 1, c.up, 1, static_cast<std::uint8_t>(c.background));
         EXPECT_EQ(encoder.bytes(), c.bytes) << c.name;
         EXPECT_EQ(fill, c.fill) << c.name;
     }
