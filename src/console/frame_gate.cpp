@@ -5,18 +5,19 @@
 namespace quill {
 
 DeviceQuestion FrameGate::probing(std::uint64_t nowMs, std::size_t bytesBefore) {
+    holdsFrames_ = false;
     return ask(nowMs, bytesBefore);
 }
 
 bool FrameGate::mayPresent(std::uint64_t nowMs, std::size_t queuedBytes) {
     heldByQueue_ = queuedBytes > 0;
-    return !awaitingAnswer(nowMs) && !heldByQueue_;
+    const bool held = awaitingAnswer(nowMs) && holdsFrames_;
+    return !held && !heldByQueue_;
 }
 
 DeviceQuestion FrameGate::presenting(std::uint64_t nowMs, std::size_t frameBytes) {
-    const DeviceQuestion question = ask(nowMs, frameBytes);
-    awaiting_ = question != DeviceQuestion::none;
-    return question;
+    holdsFrames_ = true;
+    return ask(nowMs, frameBytes);
 }
 
 DeviceQuestion FrameGate::ask(std::uint64_t nowMs, std::size_t bytes) {
@@ -28,8 +29,9 @@ DeviceQuestion FrameGate::ask(std::uint64_t nowMs, std::size_t bytes) {
         firstAskedMs_ = nowMs;
         firstAskedBytes_ = bytes;
     }
-    asked_ = asked_ == DeviceQuestion::attributes ? DeviceQuestion::status
-                                                   : DeviceQuestion::attributes;
+    asked_ =
+        asked_ == DeviceQuestion::attributes ? DeviceQuestion::status : DeviceQuestion::attributes;
+    awaiting_ = true;
     askedMs_ = nowMs;
     askedBytes_ = bytes;
     return asked_;

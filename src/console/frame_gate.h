@@ -46,12 +46,12 @@ class FrameGate {
     // one asked last, or when none waits, releases nothing.
     void answered(DeviceQuestion question, std::uint64_t nowMs);
 
-    // True while a frame's question waits for its answer within its time;
-    // once the time has run out, the terminal counts as one that does not
-    // answer.
+    // True while the question asked last waits for its answer within its
+    // time; once the time has run out, the terminal counts as one that does
+    // not answer.
     bool awaitingAnswer(std::uint64_t nowMs);
-    // How long the program may wait for input before asking mayPresent
-    // again; -1 when nothing held needs a wake-up.
+    // How long the program may wait for input before asking mayPresent or
+    // awaitingAnswer again; -1 when nothing held needs a wake-up.
     int waitLimitMs(std::uint64_t nowMs) const;
     // False once the terminal has let a question go unanswered.
     bool answers() const { return answers_; }
@@ -62,7 +62,8 @@ class FrameGate {
     std::uint64_t deadlineMs() const;
 
     bool answers_ = true;
-    bool awaiting_ = false;  // a frame's question waits
+    bool awaiting_ = false;                          // the question asked last waits for its answer
+    bool holdsFrames_ = false;                       // it was a frame's question
     DeviceQuestion asked_ = DeviceQuestion::status;  // the first one asked is the other
     std::uint64_t askedMs_ = 0;
     std::size_t askedBytes_ = 0;  // the bytes sent before the question

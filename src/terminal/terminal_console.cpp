@@ -101,7 +101,8 @@ void TerminalConsole::present(bool ask) {
     resumeIfContinued();
     const TerminalSize size = terminal_.size();
     const std::string_view frame = output_.frame(screen_, cursorVisible(), size.columns, size.rows);
-    terminal_.write(ask && !frame.empty() ? output_.ask(gate_.presenting(nowMs(), frame.size())) : frame);
+    terminal_.write(ask && !frame.empty() ? output_.ask(gate_.presenting(nowMs(), frame.size()))
+                                          : frame);
     pacer_.presented();
 }
 
@@ -256,7 +257,10 @@ bool TerminalConsole::keyPressed() {
 void TerminalConsole::waitForKeystroke() {
     // The keystroke is only waited for, never read: it stays in the
     // terminal's input for whatever reads it next. So a Ctrl-L ends the wait
-    // as any key does: a byte cannot be looked at without taking it.
+    // as any key does: a byte cannot be looked at without taking it. So does
+    // an answer of the terminal's: it is taken first.
+    present();
+    awaitDeviceAnswer();
     while (!nextCodeReady()) {
         present();
         if (terminal_.waitForInput(-1) || Terminal::interruptPending()) {

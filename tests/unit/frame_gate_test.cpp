@@ -281,7 +281,9 @@ TEST(FrameGateTest, QuestionHoldsFramesUntilAnsweredOrItsTimeRunsOut) {
 TEST(FrameGateTest, UnansweredStartUpQuestionMeansASilentTerminal) {
     FrameGate gate;
     EXPECT_EQ(gate.probing(0, 80), DeviceQuestion::attributes);
-    EXPECT_TRUE(gate.mayPresent(1, 0));  // it holds no frame
+    // It holds no frame, but its answer is still to come before a handover.
+    EXPECT_TRUE(gate.mayPresent(1, 0));
+    EXPECT_TRUE(gate.awaitingAnswer(1));
     EXPECT_EQ(gate.presenting(1, 1500), DeviceQuestion::status);
     EXPECT_EQ(gate.waitLimitMs(1), static_cast<int>(FrameGate::answerWaitMs - 1));
     EXPECT_FALSE(gate.mayPresent(FrameGate::answerWaitMs - 1, 0));
