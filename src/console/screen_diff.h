@@ -40,8 +40,7 @@ class ScreenDiff {
     void clear();
 
     // Where a band of rows shows some rows off from wanted, scrolls it back
-    // into place, when that puts right at least two rows more than it
-    // spoils; the band that puts right the most.
+    // into place: the band whose scroll saves the most bytes, if any does.
     void scrollMovedBand(const ScreenCells& wanted);
 
     // Paints the cells of rows 1 to lastRow, columns 1 to lastColumn, that
@@ -54,7 +53,7 @@ class ScreenDiff {
         int bottom = 0;
         bool up = true;  // the rows moved up: the new rows appear at the bottom
         int shift = 1;   // by how many rows
-        int gain = 0;    // rows put right by the scroll, less any it spoils
+        int gain = 0;    // about the bytes the scroll saves
     };
     // A run of cells that look like its first, changed one.
     struct Run {
@@ -68,6 +67,10 @@ class ScreenDiff {
     enum class Erase { none, toLineEnd, characters };
 
     Band findBand(const ScreenCells& wanted, bool up, int shift) const;
+    static int firstScrolledIn(const Band& band);
+    std::uint8_t wantedFill(const ScreenCells& wanted, int firstRow, int lastRow) const;
+    std::uint8_t scrolledInFill(const ScreenCells& wanted, int firstRow, int lastRow) const;
+    int paintBytes(const TextScreen::Row& wanted, const TextScreen::Row& shown) const;
     void paintRow(const ScreenCells& wanted, int row, int lastColumn);
     int paintRun(const ScreenCells& wanted, int column, int row, int lastColumn);
     void bridgeGap(const ScreenCells& wanted, int row, int first, int next);

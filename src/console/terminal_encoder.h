@@ -75,6 +75,8 @@ class TerminalEncoder {
     static int eraseCharactersBytes(int count);
     static int eraseToLineEndBytes();
     static int moveRightBytes(int count);
+    // A scroll's line feed (up) or reverse index (down).
+    static int scrollStepBytes(bool up) { return up ? 1 : 2; }
     // Writing the terminal's bottom-right cell scrolls it (am without xenl).
     bool lastCellScrolls() const { return caps_.autoMargins && !caps_.deferredWrap; }
 
