@@ -131,14 +131,21 @@ int TerminalConsole::untilHeldFrameMayGo(int timeoutMs) {
     return timeoutMs < 0 ? limit : std::min(timeoutMs, limit);
 }
 
-// Keys read meanwhile stay in the decoder for the menu. A decoder too full to
-// take more bytes, or a terminal gone, ends the wait at once.
+// Read a byte at a time, so that what was typed after the answer stays in the
+// terminal's input; keys typed before it are kept in the decoder for the menu.
+// A decoder too full to take more bytes, or a terminal gone, ends the wait.
 void TerminalConsole::awaitDeviceAnswer() {
     takeDeviceAnswers();
     while (gate_.awaitingAnswer(nowMs()) && decoder_.roomForBytes() > 0) {
-        if (terminal_.waitForInput(gate_.waitLimitMs(nowMs())) && !pullInput()) {
+        if (!terminal_.waitForInput(gate_.waitLimitMs(nowMs()))) {
+            continue;
+        }
+        char byte = 0;
+        const long got = terminal_.readAvailable(&byte, 1);
+        if (got < 0) {
             return;
         }
+        decoder_.feed({&byte, static_cast<std::size_t>(got)}, nowMs());
         takeDeviceAnswers();
     }
 }
