@@ -38,6 +38,17 @@ TEST(TerminalOutputTest, FirstFramePaintsAndAnIdenticalOneSendsNothing) {
     EXPECT_EQ(session.show(model), "");
 }
 
+TEST(TerminalOutputTest, QuestionFollowsTheFrameInTheSameBytes) {
+    TerminalOutput output(xterm256());
+    output.enter(false);
+    const std::string frame(output.frame(menuScreen(1, 1), false, columns, rows));
+    EXPECT_EQ(output.ask(DeviceQuestion::attributes), frame + "\x1b[c");
+    output.frame(menuScreen(1, 2), false, columns, rows);
+    EXPECT_TRUE(output.ask(DeviceQuestion::status).ends_with("\x1b[5n"));
+    const std::string unchanged(output.frame(menuScreen(1, 2), false, columns, rows));
+    EXPECT_EQ(output.ask(DeviceQuestion::none), unchanged);
+}
+
 TEST(TerminalOutputTest, EveryChangeOfTheMenuEndsAsTheModel) {
     // The frames the menu produces in use, on each kind of terminal, with the
     // hidden cursor where painting left it and on the bar's row. The cursor
