@@ -230,31 +230,36 @@ def _median(runs, step, index):
     return statistics.median(run[step][index] for run in runs) if runs else None
 
 
-def _cell(value, digits=0):
-    return "-" if value is None else "%.*f" % (digits, value)
+def _cell(value):
+    return "-" if value is None else "%.0f" % value
+
+
+ROW = "%-58s %8s %-13s %-4s %8s %5s"
+
+
+def _step_rows(step, label, target, ours, less):
+    kind, figure = target
+    our_ms, less_ms = _median(ours, step, 0), _median(less, step, 0)
+    limit = figure if kind == "ms" else (less_ms * figure if less_ms else None)
+    shown = "<= %d ms" % figure if kind == "ms" else "<= %.2f less" % figure
+    verdict = "" if our_ms is None or limit is None else ("ok" if our_ms <= limit else "OVER")
+    ratio = "-" if not our_ms or not less_ms else "%.2f" % (our_ms / less_ms)
+    return [(ROW % (label + ", ms", _cell(our_ms), shown, verdict, _cell(less_ms), ratio)).rstrip(),
+            (ROW % ("  bytes", _cell(_median(ours, step, 1)), "", "",
+                    _cell(_median(less, step, 1)), "")).rstrip()]
 
 
 def render(results, failures, rounds):
     lines = ["slow link: 9600 baud (%d bytes/s) to the terminal, keys at once; "
              "medians of %d rounds, the sessions of a round side by side"
              % (BYTES_PER_SECOND, rounds)]
-    header = "%-58s %8s %-13s %-4s %8s %5s" % ("", "ours", "target", "", "less", "ratio")
     for model, title in MODELS:
-        lines += ["", header.replace(" " * 58, "%-58s" % (model + ": " + title), 1),
-                  "-" * len(header)]
+        header = ROW % (model + ": " + title, "ours", "target", "", "less", "ratio")
+        lines += ["", header, "-" * len(header)]
         ours = results.get(("quillbarrow", model), [])
         less = results.get(("less", model), [])
-        for step, label, (kind, target) in STEPS:
-            our_ms, less_ms = _median(ours, step, 0), _median(less, step, 0)
-            limit = target if kind == "ms" else (less_ms * target if less_ms else None)
-            shown = "<= %d ms" % target if kind == "ms" else "<= %.2f less" % target
-            verdict = "" if our_ms is None or limit is None else (
-                "ok" if our_ms <= limit else "OVER")
-            ratio = "-" if not our_ms or not less_ms else "%.2f" % (our_ms / less_ms)
-            lines.append("%-58s %8s %-13s %-4s %8s %5s" % (
-                label + ", ms", _cell(our_ms), shown, verdict, _cell(less_ms), ratio))
-            lines.append("%-58s %8s %-13s %-4s %8s" % (
-                "  bytes", _cell(_median(ours, step, 1)), "", "", _cell(_median(less, step, 1))))
+        for step, label, target in STEPS:
+            lines += _step_rows(step, label, target, ours, less)
     for (name, model), reason in failures.items():
         lines.append("not measured: %s on the %s line: %s" % (name, model, reason))
     return "\n".join(lines)
