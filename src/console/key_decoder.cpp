@@ -394,6 +394,36 @@ MouseAction sgrMouseAction(std::string_view sequence, std::uint64_t nowMs) {
     return mouseAction(values[0], values[1], values[2], nowMs);
 }
 
+// Digits and semicolons: the parameters of a device attributes answer.
+bool isAnswerBody(std::uint8_t byte) {
+    return (byte >= '0' && byte <= '9') || byte == ';';
+}
+
+// ESC [ ? and parameters so far, with nothing that no answer holds.
+bool mayBeDeviceAnswer(std::string_view sequence) {
+    if (sequence.size() < 3 || sequence[1] != '[' || sequence[2] != '?') {
+        return false;
+    }
+    for (std::size_t i = 3; i < sequence.size(); ++i) {
+        if (!isAnswerBody(byteAt(sequence, i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The question a whole sequence answers: ESC [ ? 6 2 ; 2 2 c and the like
+// answer CSI c, ESC [ 0 n and ESC [ 3 n CSI 5 n.
+DeviceQuestion answeredQuestion(std::string_view sequence) {
+    if (sequence.back() == 'c' && mayBeDeviceAnswer(sequence.substr(0, sequence.size() - 1))) {
+        return DeviceQuestion::attributes;
+    }
+    if (sequence == "\x1b[0n" || sequence == "\x1b[3n") {
+        return DeviceQuestion::status;
+    }
+    return DeviceQuestion::none;
+}
+
 bool isPasteStart(std::string_view sequence) {
     if (sequence[1] != '[' || sequence.back() != '~') {
         return false;
@@ -460,6 +490,16 @@ MouseAction KeyDecoder::takeMouseAction() {
     return action;
 }
 
+DeviceQuestion KeyDecoder::takeDeviceAnswer() {
+    if (answerCount_ == 0) {
+        return DeviceQuestion::none;
+    }
+    const DeviceQuestion answered = answers_[answerStart_];
+    answerStart_ = (answerStart_ + 1) % answerCapacity;
+    --answerCount_;
+    return answered;
+}
+
 std::uint8_t KeyDecoder::takeCode() {
     if (codeCount_ == 0) {
         return 0;
@@ -499,6 +539,8 @@ void KeyDecoder::clear() {
     codeCount_ = 0;
     mouseStart_ = 0;
     mouseCount_ = 0;
+    answerStart_ = 0;
+    answerCount_ = 0;
     afterCarriageReturn_ = false;
     resetToGround();
 }
@@ -617,8 +659,12 @@ void KeyDecoder::processEscapeByte(std::uint8_t byte) {
     switch (escapeShape(sequence)) {
         case Shape::incomplete:
             if (heldLength_ == heldCapacity) {
+                // Too long to be a key: skipped to its end, where it may turn
+                // out to be a long device answer.
+                const bool answer = mayBeDeviceAnswer(sequence);
                 resetToGround();
-                mode_ = Mode::discard;  // too long to be a key: skip to its end
+                mode_ = Mode::discard;
+                discardingAnswer_ = answer;
             }
             return;
         case Shape::complete:
@@ -642,6 +688,12 @@ void KeyDecoder::processEscapeByte(std::uint8_t byte) {
 }
 
 void KeyDecoder::finishSequence(std::string_view sequence) {
+    if (const DeviceQuestion answered = answeredQuestion(sequence);
+        answered != DeviceQuestion::none) {
+        resetToGround();
+        noteDeviceAnswer(answered);
+        return;
+    }
     if (isX10MouseReport(sequence) || isSgrMouseReport(sequence)) {
         const MouseAction action = isX10MouseReport(sequence)
                                        ? x10MouseAction(sequence, lastInputMs_)
@@ -776,11 +828,22 @@ void KeyDecoder::processPasteByte(std::uint8_t byte) {
 
 void KeyDecoder::processDiscardedByte(std::uint8_t byte) {
     if (isSequenceBody(byte)) {
+        discardingAnswer_ = discardingAnswer_ && isAnswerBody(byte);
         return;
     }
+    const bool answer = discardingAnswer_ && byte == 'c';
     resetToGround();
-    if (!isFinalByte(byte)) {
+    if (answer) {
+        noteDeviceAnswer(DeviceQuestion::attributes);
+    } else if (!isFinalByte(byte)) {
         processByte(byte);
+    }
+}
+
+void KeyDecoder::noteDeviceAnswer(DeviceQuestion question) {
+    if (answerCount_ < answerCapacity) {
+        answers_[(answerStart_ + answerCount_) % answerCapacity] = question;
+        ++answerCount_;
     }
 }
 
@@ -857,6 +920,7 @@ void KeyDecoder::resetToGround() {
     mode_ = Mode::ground;
     heldLength_ = 0;
     pasteEndMatched_ = 0;
+    discardingAnswer_ = false;
     stringLength_ = 0;
     stringContinuations_ = 0;
     stringAfterC2_ = false;

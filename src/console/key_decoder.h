@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/device_question.h"
 #include "ports/console.h"
 
 namespace quill {
@@ -89,6 +90,10 @@ struct KeyMeaning {
 //   mouseScanCode with a MouseAction, and releases, motion, the other buttons
 //   and reports outside the screen's numbering (column or row 0) are dropped.
 //   Shift, Alt and Ctrl held with a button count as the plain button.
+// - The terminal's answers to the console's questions (device_question.h)
+//   are no keys: ESC [ ? digits and semicolons c, however long, answers the
+//   device attributes, ESC [ 0 n (or 3 n, a fault) the status. Neither gives
+//   a code; takeDeviceAnswer reports each, in order.
 // - A lone ESC is told from the start of a sequence by the wait escapeWaitMs
 //   after the last byte: then it is Esc (27). A sequence still incomplete at
 //   that point is dropped, never passed on as typed characters. ESC arriving
@@ -115,6 +120,7 @@ class KeyDecoder {
     static constexpr std::size_t mouseCapacity = codeCapacity / 2;
     static constexpr std::size_t maxAddedSequences = 32;
     static constexpr std::size_t maxAddedSequenceLength = 16;
+    static constexpr std::size_t answerCapacity = 8;
 
     // Decodes bytes read at nowMs. A wait that ran out by nowMs is settled
     // first, as timeout(nowMs) would. Codes that find the queue full are
@@ -132,6 +138,10 @@ class KeyDecoder {
         return free > heldLength_ ? free - heldLength_ : 0;
     }
 
+    // The question the oldest answer not yet taken answers; none when there
+    // is none. Answers that find answerCapacity waiting are dropped.
+    DeviceQuestion takeDeviceAnswer();
+
     // True while the start of a sequence (or a paste) is held for more bytes.
     bool waitingForMore() const { return mode_ != Mode::ground; }
     // When timeout should settle what is held; the greatest time when nothing is.
@@ -143,8 +153,8 @@ class KeyDecoder {
     // the rest of those bytes. Earlier it does nothing.
     void timeout(std::uint64_t nowMs);
 
-    // Drops waiting codes, mouse actions and whatever is held (Ctrl-Break
-    // discards typed keys).
+    // Drops waiting codes, mouse actions, device answers and whatever is held
+    // (Ctrl-Break discards typed keys).
     void clear();
 
     // With mouse reports accepted, a left-button press or a wheel step gives
@@ -203,6 +213,7 @@ class KeyDecoder {
     void emit(KeyMeaning meaning);
     void emitMouse(const MouseAction& action);
     void emitHeldBytes();
+    void noteDeviceAnswer(DeviceQuestion question);
     void push(std::uint8_t code);
 
     std::string_view held() const { return {held_.data(), heldLength_}; }
@@ -217,6 +228,7 @@ class KeyDecoder {
     std::size_t heldLength_ = 0;
     Mode mode_ = Mode::ground;
     std::size_t pasteEndMatched_ = 0;
+    bool discardingAnswer_ = false;  // the sequence skipped so far may be a device answer
     std::size_t stringLength_ = 0;
     std::uint8_t stringContinuations_ = 0;  // of a UTF-8 character in a string
     bool stringAfterC2_ = false;            // C2 9C is ST as UTF-8
@@ -230,6 +242,9 @@ class KeyDecoder {
     std::array<MouseAction, mouseCapacity> mouseActions_{};
     std::size_t mouseStart_ = 0;
     std::size_t mouseCount_ = 0;
+    std::array<DeviceQuestion, answerCapacity> answers_{};
+    std::size_t answerStart_ = 0;
+    std::size_t answerCount_ = 0;
 };
 
 }  // namespace quill

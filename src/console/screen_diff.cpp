@@ -12,9 +12,9 @@ namespace {
 constexpr int modelColumns = TextScreen::columns;
 constexpr int modelRows = TextScreen::rows;
 
-// A scroll costs about as much as rewriting one row, so it must put right at
-// least two rows that would otherwise be rewritten.
-constexpr int minimumScrollGain = 2;
+// What a scroll costs besides its line feeds or reverse indexes: setting the
+// region, a move into it and the reset.
+constexpr int scrollBytes = 16;
 
 bool isBlank(const Cell& cell) {
     return cp437IsBlank(cell.character);
@@ -81,53 +81,99 @@ void ScreenDiff::scrollMovedBand(const ScreenCells& wanted) {
     if (!encoder_.capabilities().scrollRegion) {
         return;
     }
-    const Band up = findBand(wanted, true);
-    const Band down = findBand(wanted, false);
-    const Band& band = up.gain >= down.gain ? up : down;
-    if (band.gain < minimumScrollGain) {
+    Band band;
+    for (int shift = 1; shift < modelRows; ++shift) {
+        for (const bool up : {true, false}) {
+            const Band found = findBand(wanted, up, shift);
+            if (found.gain > band.gain) {
+                band = found;
+            }
+        }
+    }
+    if (band.gain <= 0) {
         return;
     }
-    const int newRow = band.up ? band.bottom : band.top;
-    // With bce the row scrolled in takes the erase's background across the
-    // whole terminal width; only on an 80-column terminal is that all model.
-    const std::uint8_t wantedFill =
-        columns_ == modelColumns ? dominantBlankBackground(wanted, newRow, newRow) : defaultColour;
-    const std::uint8_t fill = encoder_.scrollBand(band.top, band.bottom, band.up, wantedFill);
+    const int firstNew = firstScrolledIn(band);
+    const int lastNew = firstNew + band.shift - 1;
+    const std::uint8_t fill = encoder_.scrollBand(band.top, band.bottom, band.up, band.shift,
+                                                  wantedFill(wanted, firstNew, lastNew));
     if (band.up) {
-        std::move(shown_.begin() + band.top, shown_.begin() + band.bottom,
+        std::move(shown_.begin() + band.top - 1 + band.shift, shown_.begin() + band.bottom,
                   shown_.begin() + band.top - 1);
     } else {
-        std::move_backward(shown_.begin() + band.top - 1, shown_.begin() + band.bottom - 1,
+        std::move_backward(shown_.begin() + band.top - 1, shown_.begin() + band.bottom - band.shift,
                            shown_.begin() + band.bottom);
     }
-    shown_[newRow - 1].fill(Cell{' ', defaultColour, fill});
+    for (int row = firstNew; row <= lastNew; ++row) {
+        shown_[row - 1].fill(Cell{' ', defaultColour, fill});
+    }
 }
 
-// The longest run of rows that the terminal shows one row lower (up) or higher
-// (down) than wanted has them.
-ScreenDiff::Band ScreenDiff::findBand(const ScreenCells& wanted, bool up) const {
+// The rows scrolled in: at the bottom of the region when it moved up.
+int ScreenDiff::firstScrolledIn(const Band& band) {
+    return band.up ? band.bottom - band.shift + 1 : band.top;
+}
+
+// With bce the rows scrolled in take the erase's background across the
+// whole terminal width; only on an 80-column terminal is that all model.
+std::uint8_t ScreenDiff::wantedFill(const ScreenCells& wanted, int firstRow, int lastRow) const {
+    return columns_ == modelColumns ? dominantBlankBackground(wanted, firstRow, lastRow)
+                                    : defaultColour;
+}
+
+// The background the rows scrolled in show, as the encoder's scroll leaves it.
+std::uint8_t ScreenDiff::scrolledInFill(const ScreenCells& wanted, int firstRow,
+                                        int lastRow) const {
+    const std::uint8_t fill = wantedFill(wanted, firstRow, lastRow);
+    return encoder_.capabilities().backColourErase && encoder_.canErase(fill) ? fill
+                                                                              : defaultColour;
+}
+
+// About the bytes that paint wanted over a row that shows shown: the glyphs
+// of the changed cells but blanks, which are erased a run at a time.
+int ScreenDiff::paintBytes(const TextScreen::Row& wanted, const TextScreen::Row& shown) const {
+    int bytes = 0;
+    for (std::size_t c = 0; c < wanted.size(); ++c) {
+        if (!isBlank(wanted[c]) && !looksSame(wanted[c], shown[c])) {
+            bytes += encoder_.glyphBytes(wanted[c]);
+        }
+    }
+    return bytes;
+}
+
+// The longest run of rows that the terminal shows shift rows lower (up) or
+// higher (down) than wanted has them, with the bytes scrolling it saves:
+// those of painting its rows where they are, less the scroll's own and what
+// the rows scrolled in, blank, cost more than painting over what they show.
+ScreenDiff::Band ScreenDiff::findBand(const ScreenCells& wanted, bool up, int shift) const {
     auto shiftedMatch = [&](int row) {
-        const int from = up ? row + 1 : row - 1;
+        const int from = up ? row + shift : row - shift;
         return from >= 1 && from <= modelRows && rowsLookSame(wanted[row - 1], shown_[from - 1]);
     };
-    auto alreadyRight = [&](int row) { return rowsLookSame(wanted[row - 1], shown_[row - 1]); };
+    auto inPlace = [&](int row) { return paintBytes(wanted[row - 1], shown_[row - 1]); };
     Band best;
     for (int row = 1; row <= modelRows; ++row) {
         if (!shiftedMatch(row)) {
             continue;
         }
         const int first = row;
-        int gain = 0;
+        Band band;
         for (; row <= modelRows && shiftedMatch(row); ++row) {
-            gain += alreadyRight(row) ? 0 : 1;
+            band.gain += inPlace(row);
         }
         const int last = row - 1;
-        Band band;
         band.up = up;
-        band.top = up ? first : first - 1;
-        band.bottom = up ? last + 1 : last;
-        const int newRow = up ? band.bottom : band.top;
-        band.gain = gain - (alreadyRight(newRow) ? 1 : 0);  // the row scrolled in is blank
+        band.shift = shift;
+        band.top = up ? first : first - shift;
+        band.bottom = up ? last + shift : last;
+        const int firstNew = firstScrolledIn(band);
+        TextScreen::Row blank;
+        blank.fill(
+            Cell{' ', defaultColour, scrolledInFill(wanted, firstNew, firstNew + shift - 1)});
+        for (int scrolledIn = firstNew; scrolledIn < firstNew + shift; ++scrolledIn) {
+            band.gain -= paintBytes(wanted[scrolledIn - 1], blank) - inPlace(scrolledIn);
+        }
+        band.gain -= scrollBytes + shift * TerminalEncoder::scrollStepBytes(up);
         if (band.gain > best.gain) {
             best = band;
         }

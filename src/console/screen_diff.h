@@ -12,8 +12,8 @@ namespace quill {
 using ScreenCells = std::array<TextScreen::Row, TextScreen::rows>;
 
 // What the terminal shows of the 80x25 screen, cell by cell, and the changes
-// that bring it to the screen wanted: a band of rows moved by one through
-// the scroll region, then on each row the cells that differ, a run of blanks
+// that bring it to the screen wanted: a band of rows moved by some rows
+// through the scroll region, then on each row the cells that differ, a run of blanks
 // erased where that is shorter than writing it, a short gap between changes
 // written again where that is shorter than moving over it. The encoder turns
 // each change into bytes.
@@ -39,8 +39,8 @@ class ScreenDiff {
     // Clears the terminal in its default colours.
     void clear();
 
-    // Where a band of rows shows one row off from wanted, scrolls it back
-    // into place, when that puts right at least two rows.
+    // Where a band of rows shows some rows off from wanted, scrolls it back
+    // into place: the band whose scroll saves the most bytes, if any does.
     void scrollMovedBand(const ScreenCells& wanted);
 
     // Paints the cells of rows 1 to lastRow, columns 1 to lastColumn, that
@@ -51,8 +51,9 @@ class ScreenDiff {
     struct Band {
         int top = 0;
         int bottom = 0;
-        bool up = true;  // the rows moved up: the new row appears at the bottom
-        int gain = 0;    // rows put right by the scroll, less any it spoils
+        bool up = true;  // the rows moved up: the new rows appear at the bottom
+        int shift = 1;   // by how many rows
+        int gain = 0;    // about the bytes the scroll saves
     };
     // A run of cells that look like its first, changed one.
     struct Run {
@@ -65,7 +66,11 @@ class ScreenDiff {
 
     enum class Erase { none, toLineEnd, characters };
 
-    Band findBand(const ScreenCells& wanted, bool up) const;
+    Band findBand(const ScreenCells& wanted, bool up, int shift) const;
+    static int firstScrolledIn(const Band& band);
+    std::uint8_t wantedFill(const ScreenCells& wanted, int firstRow, int lastRow) const;
+    std::uint8_t scrolledInFill(const ScreenCells& wanted, int firstRow, int lastRow) const;
+    int paintBytes(const TextScreen::Row& wanted, const TextScreen::Row& shown) const;
     void paintRow(const ScreenCells& wanted, int row, int lastColumn);
     int paintRun(const ScreenCells& wanted, int column, int row, int lastColumn);
     void bridgeGap(const ScreenCells& wanted, int row, int first, int next);

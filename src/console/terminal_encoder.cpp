@@ -53,6 +53,7 @@ TerminalEncoder::TerminalEncoder(TerminalCapabilities capabilities, CharacterMod
 
 void TerminalEncoder::forgetState() {
     cursorKnown_ = false;
+    wrapRow_ = 0;
     sgrKnown_ = false;
     visibilityKnown_ = false;
 }
@@ -76,12 +77,14 @@ void TerminalEncoder::resetScrollRegion() {
     if (caps_.scrollRegion) {
         send(resetRegion);
         cursorKnown_ = false;  // setting the region homes the cursor
+        wrapRow_ = 0;
     }
 }
 
 void TerminalEncoder::clearScreen(std::uint8_t background) {
     setBackground(background);
     send(clearWholeScreen);
+    wrapRow_ = 0;
     cursorColumn_ = 1;
     cursorRow_ = 1;
     cursorKnown_ = true;
@@ -98,6 +101,7 @@ void TerminalEncoder::setCursorVisibility(bool visible) {
 
 // CUF and CUB along a row, CUP to another: the forms every terminal has.
 void TerminalEncoder::moveTo(int column, int row) {
+    wrapRow_ = 0;
     if (cursorKnown_ && row == cursorRow_) {
         if (column == cursorColumn_) {
             return;
@@ -125,7 +129,11 @@ void TerminalEncoder::setColours(std::uint8_t foreground, std::uint8_t backgroun
 }
 
 void TerminalEncoder::put(const Cell& cell, int column, int row) {
-    moveTo(column, row);
+    // After the last column a glyph goes to the next row's first by itself.
+    if (column != 1 || row != wrapRow_) {
+        moveTo(column, row);
+    }
+    wrapRow_ = 0;
     if (cp437IsBlank(cell.character)) {
         setBackground(cell.background);
         send(" ");
@@ -148,7 +156,8 @@ void TerminalEncoder::eraseToLineEnd(int column, int row, std::uint8_t backgroun
     send(eraseLine);
 }
 
-std::uint8_t TerminalEncoder::scrollBand(int top, int bottom, bool up, std::uint8_t background) {
+std::uint8_t TerminalEncoder::scrollBand(int top, int bottom, bool up, int count,
+                                         std::uint8_t background) {
     // With bce the row scrolled in takes the current background; without it,
     // the default, whatever the colours.
     std::uint8_t fill = defaultColour;
@@ -163,7 +172,9 @@ std::uint8_t TerminalEncoder::scrollBand(int top, int bottom, bool up, std::uint
     send("r");
     cursorKnown_ = false;  // setting the region homes the cursor
     moveTo(1, up ? bottom : top);
-    send(up ? "\n" : "\x1bM");  // LF at the bottom margin, RI at the top
+    for (int i = 0; i < count; ++i) {
+        send(up ? "\n" : "\x1bM");  // LF at the bottom margin, RI at the top
+    }
     send(resetRegion);
     cursorKnown_ = false;
     return fill;
@@ -308,8 +319,10 @@ bool TerminalEncoder::needsLineDrawing(std::uint8_t code) const {
     return symbol != 0 && lineDrawing_[static_cast<unsigned char>(symbol)] != 0;
 }
 
-// After the terminal's last column the cursor may wait there (xenl), have
-// wrapped, or stay: none of these is trusted, the next write positions anew.
+// After the terminal's last column the cursor may wait there (xenl) or have
+// wrapped: no move is trusted from there, but with am the next glyph lands
+// at the start of the next row either way, so a row that follows on needs
+// no move at all. Without am the cursor stays where it is.
 void TerminalEncoder::cursorAdvancedPast(int column, int row) {
     if (column < columns_) {
         cursorColumn_ = column + 1;
@@ -317,6 +330,7 @@ void TerminalEncoder::cursorAdvancedPast(int column, int row) {
         cursorKnown_ = true;
     } else {
         cursorKnown_ = false;
+        wrapRow_ = caps_.autoMargins ? row + 1 : 0;
     }
 }
 

@@ -34,7 +34,10 @@ class TerminalEncoder {
     // the next change of each kind is sent in full.
     void forgetState();
     void forgetColours() { sgrKnown_ = false; }
-    void forgetCursor() { cursorKnown_ = false; }
+    void forgetCursor() {
+        cursorKnown_ = false;
+        wrapRow_ = 0;
+    }
 
     // A mode string from terminfo (or the notice's text), sent as it stands.
     void send(std::string_view bytes) { out_.append(bytes); }
@@ -54,9 +57,10 @@ class TerminalEncoder {
     // Erases count cells from column on, in background; the cursor stays.
     void eraseCharacters(int column, int row, int count, std::uint8_t background);
     void eraseToLineEnd(int column, int row, std::uint8_t background);
-    // Moves rows top to bottom one row up (the bottom one scrolled in blank)
-    // or down (the top one); returns the background the new row shows.
-    std::uint8_t scrollBand(int top, int bottom, bool up, std::uint8_t background);
+    // Moves rows top to bottom count rows up (as many scrolled in blank at
+    // the bottom) or down (at the top); returns the background the new rows
+    // show.
+    std::uint8_t scrollBand(int top, int bottom, bool up, int count, std::uint8_t background);
     void leaveLineDrawing();
 
     // Prices and limits, for the caller to choose the cheapest change.
@@ -71,6 +75,8 @@ class TerminalEncoder {
     static int eraseCharactersBytes(int count);
     static int eraseToLineEndBytes();
     static int moveRightBytes(int count);
+    // A scroll's line feed (up) or reverse index (down).
+    static int scrollStepBytes(bool up) { return up ? 1 : 2; }
     // Writing the terminal's bottom-right cell scrolls it (am without xenl).
     bool lastCellScrolls() const { return caps_.autoMargins && !caps_.deferredWrap; }
 
@@ -102,6 +108,7 @@ class TerminalEncoder {
     int cursorColumn_ = 1;
     int cursorRow_ = 1;
     bool cursorKnown_ = false;
+    int wrapRow_ = 0;  // where a glyph put now lands in column 1 with no move; 0: none
     Sgr sgr_;
     bool sgrKnown_ = false;
     bool cursorVisible_ = true;

@@ -88,6 +88,11 @@ std::string_view TerminalOutput::frame(const TextScreen& model, bool cursorVisib
     return encoder_.bytes();
 }
 
+std::string_view TerminalOutput::ask(DeviceQuestion question) {
+    encoder_.send(questionBytes(question));
+    return encoder_.bytes();
+}
+
 std::string_view TerminalOutput::writingColours(const TextScreen& model) {
     encoder_.startFrame();
     const Cell writing = lookOf(Cell{' ', model.foreground(), model.background()});

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/device_question.h"
 #include "console/screen_diff.h"
 #include "console/terminal_capabilities.h"
 #include "console/terminal_encoder.h"
@@ -37,6 +38,10 @@ class TerminalOutput {
     // size change, the whole screen is painted afresh.
     std::string_view frame(const TextScreen& model, bool cursorVisible, int terminalColumns,
                            int terminalRows);
+
+    // The bytes of the frame just made with the question after them, so that
+    // both go in one write.
+    std::string_view ask(DeviceQuestion question);
 
     // The colours the model writes in now, for a program that takes the
     // screen over and writes on it in turn.

@@ -524,4 +524,12 @@ long long Terminal::nowMs() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+std::size_t Terminal::outputQueued() const {
+    int queued = 0;
+    if (ioctl(outputFd, TIOCOUTQ, &queued) != 0 || queued < 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(queued);
+}
+
 }  // namespace quill

@@ -93,6 +93,10 @@ class Terminal {
     static bool interruptPending();
 
     static long long nowMs();
+
+    // Bytes written that the terminal's driver has not sent on yet (a serial
+    // line's output queue); 0 where it does not say, as on a pseudo-terminal.
+    std::size_t outputQueued() const;
 };
 
 }  // namespace quill

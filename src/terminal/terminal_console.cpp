@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -84,7 +85,8 @@ bool TerminalConsole::start() {
         return false;
     }
     terminal_.open();
-    terminal_.write(output_.enter(cursorVisible()));
+    const std::string_view enter = output_.enter(cursorVisible());
+    terminal_.write(output_.ask(gate_.probing(nowMs(), enter.size())));
     setMouseReporting(true);
     started_ = true;
     return true;
@@ -103,20 +105,59 @@ void TerminalConsole::setMouseReporting(bool on) {
     }
 }
 
-void TerminalConsole::present() {
+void TerminalConsole::present(bool ask) {
     if (!started_) {
         return;
     }
     resumeIfContinued();
     const TerminalSize size = terminal_.size();
-    terminal_.write(output_.frame(screen_, cursorVisible(), size.columns, size.rows));
+    const std::string_view frame = output_.frame(screen_, cursorVisible(), size.columns, size.rows);
+    terminal_.write(ask && !frame.empty() ? output_.ask(gate_.presenting(nowMs(), frame.size()))
+                                          : frame);
     pacer_.presented();
 }
 
 void TerminalConsole::presentWhenDue() {
+    takeDeviceAnswers();
     const bool inputWaiting = nextCodeReady() || terminal_.inputWaiting();
-    if (pacer_.shouldPresent(inputWaiting, nowMs())) {
-        present();
+    const std::uint64_t now = nowMs();
+    if (pacer_.shouldPresent(inputWaiting, now) &&
+        gate_.mayPresent(now, terminal_.outputQueued())) {
+        present(true);
+    }
+}
+
+void TerminalConsole::takeDeviceAnswers() {
+    for (DeviceQuestion answered = decoder_.takeDeviceAnswer(); answered != DeviceQuestion::none;
+         answered = decoder_.takeDeviceAnswer()) {
+        gate_.answered(answered, nowMs());
+    }
+}
+
+int TerminalConsole::untilHeldFrameMayGo(int timeoutMs) {
+    const int limit = gate_.waitLimitMs(nowMs());
+    if (limit < 0) {
+        return timeoutMs;
+    }
+    return timeoutMs < 0 ? limit : std::min(timeoutMs, limit);
+}
+
+// Read a byte at a time, so that what was typed after the answer stays in the
+// terminal's input; keys typed before it are kept in the decoder for the menu.
+// A decoder too full to take more bytes, or a terminal gone, ends the wait.
+void TerminalConsole::awaitDeviceAnswer() {
+    takeDeviceAnswers();
+    while (gate_.awaitingAnswer(nowMs()) && decoder_.roomForBytes() > 0) {
+        if (!terminal_.waitForInput(gate_.waitLimitMs(nowMs()))) {
+            continue;
+        }
+        char byte = 0;
+        const long got = terminal_.readAvailable(&byte, 1);
+        if (got < 0) {
+            return;
+        }
+        decoder_.feed({&byte, static_cast<std::size_t>(got)}, nowMs());
+        takeDeviceAnswers();
     }
 }
 
@@ -193,6 +234,7 @@ void TerminalConsole::awaitInput() {
         const std::uint64_t deadline = decoder_.deadlineMs();
         timeout = deadline > now ? static_cast<int>(deadline - now) : 0;
     }
+    timeout = untilHeldFrameMayGo(timeout);
     const bool ready = terminal_.waitForInput(timeout);
     beforeConsoleUse();
     if (ready) {
@@ -215,6 +257,7 @@ bool TerminalConsole::nextCodeReady() {
             continue;
         }
         if (!isScanCode && code == suspendKey) {
+            awaitDeviceAnswer();
             Terminal::stopAsJob();
             continue;
         }
@@ -252,8 +295,11 @@ bool TerminalConsole::keyPressed() {
 void TerminalConsole::waitForKeystroke() {
     // The keystroke is only waited for, never read: it stays in the
     // terminal's input for whatever reads it next. So a Ctrl-L ends the wait
-    // as any key does: a byte cannot be looked at without taking it. Keys
-    // typed while the size notice hides the screen are read and dropped.
+    // as any key does: a byte cannot be looked at without taking it. So does
+    // an answer of the terminal's: it is taken first. Keys typed while the
+    // size notice hides the screen are read and dropped.
+    present();
+    awaitDeviceAnswer();
     for (;;) {
         dropKeysWhileHidden();
         if (nextCodeReady()) {
@@ -284,6 +330,7 @@ void TerminalConsole::discardWaitingInput() {
 
 void TerminalConsole::releaseTerminal() {
     present();
+    awaitDeviceAnswer();
     // The program that takes over writes in the colours the menu writes in.
     terminal_.write(output_.writingColours(screen_));
     terminal_.write(output_.capabilities().keypadOff);
@@ -330,6 +377,9 @@ bool TerminalConsole::resumeChild(int processGroup) {
 
 // The menu's screen is left as it is: it goes with the alternate screen.
 void TerminalConsole::restoreTerminal() {
+    if (started_) {
+        awaitDeviceAnswer();
+    }
     Terminal::restore();
     started_ = false;
 }
@@ -345,6 +395,7 @@ void TerminalConsole::restoreTerminalKeepingScreen() {
 
 void TerminalConsole::ctrlBreak() {
     Terminal::takeInterrupt();
+    awaitDeviceAnswer();  // before the input is dropped, with the answer in it
     decoder_.clear();
     ahead_ = {};
     discardWaitingInput();

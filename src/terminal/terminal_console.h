@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/frame_gate.h"
 #include "console/frame_pacer.h"
 #include "console/key_decoder.h"
 #include "console/screen_console.h"
@@ -44,8 +45,9 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     void restoreTerminal() override;
     void restoreTerminalKeepingScreen() override;
 
-    // Sends the difference between the model and the terminal.
-    void present();
+    // Sends the difference between the model and the terminal; with ask, a
+    // frame that changed anything is followed by the gate's question.
+    void present(bool ask = false);
 
   protected:
     void beforeConsoleUse() override;
@@ -71,13 +73,22 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     // otherwise.
     bool nextCodeReady();
     std::uint8_t takeNextCode();
-    // A frame unless keys wait to be handled, and then as the pacer says.
+    // A frame unless keys wait to be handled, and then as the pacer says;
+    // and only once the gate lets one more frame go to the terminal.
     void presentWhenDue();
     // False while the terminal is too small and the size notice shows.
     bool menuShown();
     void dropKeysWhileHidden();
     // Everything that has arrived, read and thrown away.
     void discardWaitingInput();
+    // Hands the decoder's device answers to the gate.
+    void takeDeviceAnswers();
+    // The wait for input, shortened to when a frame the gate holds may go.
+    int untilHeldFrameMayGo(int timeoutMs);
+    // Waits, within the question's time, for the answer to the question asked
+    // last, so that it reaches neither a program the terminal is handed to
+    // nor the shell.
+    void awaitDeviceAnswer();
 
     // The terminal's mouse reports, only where the user asked for them.
     void setMouseReporting(bool on);
@@ -93,6 +104,7 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     TerminalOutput output_;
     KeyDecoder decoder_;
     FramePacer pacer_;
+    FrameGate gate_;
     std::array<char, 256> input_{};  // for input read only to be discarded
     // The modes the screen relies on, put back before it is repainted whole.
     std::string modeResets_;

@@ -5,7 +5,8 @@ changed from outside, and the terminal closed under the program.
 The program runs either directly as the session leader of the terminal (as a
 terminal emulator starts it, without job control) or typed at the prompt of
 an interactive bash (a job with job control). Output is only searched for
-text, never parsed into a screen: the screen tests use tmux.
+text, never parsed into a screen: the screen tests use tmux. As a terminal
+would, it answers the questions the menu asks after its frames.
 """
 
 import os
@@ -23,6 +24,8 @@ import time
 from harness import DEADLINE, required_binary
 
 PROMPT = "pty-shell$ "
+# The questions a terminal answers, and xterm's answers.
+ANSWERS = {b"\x1b[c": b"\x1b[?1;2c", b"\x1b[5n": b"\x1b[0n"}
 STANDIN_PROMPT = "Press Enter to return to the menu."
 MAIN_SCREEN_TEXT = "F5: QUIT ME !"
 
@@ -69,6 +72,7 @@ class PtyMenu:
             f.write(b"E\r\n")
         self.shell = shell
         self.output = b""
+        self._asked = 0  # the output up to here has had its questions answered
         self.environment = {
             "TERM": "xterm-256color",
             "PATH": "/usr/bin:/bin",
@@ -156,8 +160,20 @@ class PtyMenu:
                 if not chunk:
                     return False
                 self.output += chunk
+                self._answer_questions()
             if left <= 0:
                 return True
+
+    def _answer_questions(self):
+        """Answers the terminal questions in the output, as xterm does."""
+        while True:
+            found = [(self.output.find(q, self._asked), q) for q in ANSWERS]
+            found = [(at, q) for at, q in found if at >= 0]
+            if not found:
+                return
+            at, question = min(found)
+            self._asked = at + len(question)
+            os.write(self.fd, ANSWERS[question])
 
     def mark(self):
         """A place in the output; wait_output looks only after it."""

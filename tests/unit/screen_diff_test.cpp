@@ -122,6 +122,28 @@ TEST(ScreenDiffTest, OneEntryScrollUsesTheScrollRegion) {
     }
 }
 
+TEST(ScreenDiffTest, WindowMovedBySeveralEntriesScrollsByAsManyRows) {
+    // The wheel's three entries at the window's edges, and a held key the
+    // screen fell behind on.
+    struct Case {
+        int fromTop, fromBar, toTop, toBar, rows;
+        std::string_view scroll;
+    };
+    for (const Case& c : {Case{1, 20, 4, 20, 3, "\n\n\n"}, Case{4, 1, 1, 1, 3, "\x1bM\x1bM\x1bM"},
+                          Case{5, 20, 12, 20, 7, "\n\n\n\n\n\n\n"}}) {
+        SCOPED_TRACE(c.rows);
+        DiffBench bench(xterm256());
+        bench.show(menuScreen(c.fromTop, c.fromBar));
+        const TextScreen scrolled = menuScreen(c.toTop, c.toBar);
+        const std::string bytes = bench.show(scrolled);
+        EXPECT_EQ(bench.terminal.scrolls(), c.rows);
+        EXPECT_TRUE(contains(bytes, std::string(c.scroll) + "\x1b[r"));
+        // The rows scrolled in and the bar's two rows at most.
+        EXPECT_LE(bench.terminal.takeTouchedRows().size(), static_cast<std::size_t>(c.rows) + 2);
+        EXPECT_EQ(bench.mismatch(scrolled), "");
+    }
+}
+
 TEST(ScreenDiffTest, RowsThatOnlyLookShiftedAreNotScrolled) {
     // Blank rows match each other shifted as well as in place.
     TextScreen blank;

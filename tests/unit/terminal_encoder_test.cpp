@@ -68,6 +68,40 @@ TEST(TerminalEncoderTest, CursorAfterTheLastColumnIsNotTrusted) {
     EXPECT_EQ(encoder.bytes(), "\x1b[3;80H");  // it may wait there, or have wrapped
 }
 
+TEST(TerminalEncoderTest, GlyphAfterTheLastColumnWrapsToTheNextRowWithoutAMove) {
+    const struct {
+        const char* name;
+        TerminalCapabilities caps;
+        int toColumn, toRow;
+        std::string_view bytes;
+    } cases[] = {
+        {"am with xenl", xterm256(), 1, 4, "B"},
+        {"am without xenl", eagerWrap(), 1, 4, "B"},
+        {"another cell", xterm256(), 2, 4, "\x1b[4;2HB"},
+        {"the same row", xterm256(), 1, 3, "\x1b[3HB"},
+        {"no am",
+         [] {
+             TerminalCapabilities caps = xterm256();
+             caps.autoMargins = false;
+             return caps;
+         }(),
+         1, 4, "\x1b[4HB"},
+    };
+    for (const auto& c : cases) {
+        TerminalEncoder encoder = clearedEncoder(c.caps);
+        encoder.put(cellOf('A', noColour, noColour), TextScreen::columns, 3);
+        encoder.startFrame();
+        encoder.put(cellOf('B', noColour, noColour), c.toColumn, c.toRow);
+        EXPECT_EQ(encoder.bytes(), c.bytes) << c.name;
+    }
+    // Only a glyph wraps: an erase from there would act on the last column.
+    TerminalEncoder encoder = clearedEncoder(xterm256());
+    encoder.put(cellOf('A', noColour, noColour), TextScreen::columns, 3);
+    encoder.startFrame();
+    encoder.eraseToLineEnd(1, 4, noColour);
+    EXPECT_EQ(encoder.bytes(), "\x1b[4H\x1b[K");
+}
+
 TEST(TerminalEncoderTest, DosColoursAsSgr) {
     constexpr std::array<int, 16> ansiForeground = {30, 34, 32, 36, 31, 35, 33, 37,
                                                     90, 94, 92, 96, 91, 95, 93, 97};
@@ -192,7 +226,7 @@ TEST(TerminalEncoderTest, BandScrollsThroughTheScrollRegion) {
     for (const auto& c : cases) {
         TerminalEncoder encoder = clearedEncoder(c.caps);
         const std::uint8_t fill =
-            encoder.scrollBand(2, windowRows + 1, c.up, static_cast<std::uint8_t>(c.background));
+            encoder.scrollBand(2, windowRows + 1, c.up, 1, static_cast<std::uint8_t>(c.background));
         EXPECT_EQ(encoder.bytes(), c.bytes) << c.name;
         EXPECT_EQ(fill, c.fill) << c.name;
     }

@@ -38,6 +38,17 @@ TEST(TerminalOutputTest, FirstFramePaintsAndAnIdenticalOneSendsNothing) {
     EXPECT_EQ(session.show(model), "");
 }
 
+TEST(TerminalOutputTest, QuestionFollowsTheFrameInTheSameBytes) {
+    TerminalOutput output(xterm256());
+    output.enter(false);
+    const std::string frame(output.frame(menuScreen(1, 1), false, columns, rows));
+    EXPECT_EQ(output.ask(DeviceQuestion::attributes), frame + "\x1b[c");
+    output.frame(menuScreen(1, 2), false, columns, rows);
+    EXPECT_TRUE(output.ask(DeviceQuestion::status).ends_with("\x1b[5n"));
+    const std::string unchanged(output.frame(menuScreen(1, 2), false, columns, rows));
+    EXPECT_EQ(output.ask(DeviceQuestion::none), unchanged);
+}
+
 TEST(TerminalOutputTest, EveryChangeOfTheMenuEndsAsTheModel) {
     // The frames the menu produces in use, on each kind of terminal, with the
     // hidden cursor where painting left it and on the bar's row. The cursor
@@ -384,11 +395,14 @@ TEST(TerminalOutputBudgetTest, MenuFramesStayWithinTheirBytes) {
         Screen from, to;
         std::size_t limit;
     } steps[] = {
-        {"first", none, {1, 5}, 2000},
-        {"barMove", {1, 5}, {1, 6}, 170},
-        {"scroll", {1, 20}, {2, 20}, 200},
+        {"first", none, {1, 5}, 2000},     {"barMove", {1, 5}, {1, 6}, 170},
+        {"scroll", {1, 20}, {2, 20}, 200}, {"scrollThree", {1, 20}, {4, 20}, 400},
         {"page", {2, 20}, {22, 20}, 900},
     };
+    // Each paced frame is followed by the longer of the two questions, and
+    // the start-up bytes by the other.
+    const std::size_t question = questionBytes(DeviceQuestion::status).size();
+    const std::size_t probe = questionBytes(DeviceQuestion::attributes).size();
     const struct {
         const char* name;
         TerminalCapabilities caps;
@@ -400,14 +414,15 @@ TEST(TerminalOutputBudgetTest, MenuFramesStayWithinTheirBytes) {
         for (const CursorAt cursor : {CursorAt::afterBar, CursorAt::onBar}) {
             for (const auto& step : steps) {
                 TerminalOutput output(t.caps);
-                output.enter(false);
+                const std::size_t startUp = output.enter(false).size() + probe;
                 if (step.from.top != 0) {
                     output.frame(menuScreen(step.from.top, step.from.bar, cursor), false, columns,
                                  rows);
                 }
                 const std::size_t bytes =
                     output.frame(menuScreen(step.to.top, step.to.bar, cursor), false, columns, rows)
-                        .size();
+                        .size() +
+                    question + (step.from.top == 0 ? startUp : 0);
                 const std::string name = std::string(t.name) + "." + step.name +
                                          (cursor == CursorAt::onBar ? ".cursorOnBar" : "");
                 RecordProperty(name, static_cast<int>(bytes));

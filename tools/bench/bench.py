@@ -6,7 +6,7 @@ menu's own screens put on the terminal by ncurses, and the menu linked
 statically. Prints figures only: it always exits 0, so it can never fail a
 build.
 
-    bench.py BUILD_DIR [--runs N] [--quiet SECONDS] [--dump FOLDER]
+    bench.py BUILD_DIR [--runs N] [--quiet SECONDS] [--slow-rounds N] [--dump FOLDER]
 """
 
 import argparse
@@ -21,6 +21,7 @@ sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import peer_list  # noqa: E402
+import slow_link  # noqa: E402
 from report import ReferenceTable, Summary, Table  # noqa: E402
 from subjects import all_subjects, reference_subjects  # noqa: E402
 
@@ -39,6 +40,8 @@ def parse_arguments():
                         help="sessions per program; times are their medians (default 9)")
     parser.add_argument("--quiet", type=float, default=0.15,
                         help="seconds of silence that end a burst of output (default 0.15)")
+    parser.add_argument("--slow-rounds", type=int, default=3,
+                        help="rounds of the slow-link sessions; 0 leaves them out (default 3)")
     parser.add_argument("--dump", metavar="FOLDER",
                         help="also write each step's bytes of the first session to "
                              "FOLDER/<program>-<step>.out, to see what was sent")
@@ -227,6 +230,10 @@ def main():
         reference_summaries = {s.name: summaries.pop(s.name)
                                for s in references if s.name in summaries}
         print_results(summaries, reference_summaries, reasons)
+        if args.slow_rounds > 0:
+            print()
+            results, failures = slow_link.run(program, work, list_path, args.slow_rounds)
+            print(slow_link.render(results, failures, args.slow_rounds))
 
 
 if __name__ == "__main__":

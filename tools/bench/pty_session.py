@@ -1,7 +1,7 @@
 """One program running in an 80x25 pseudo-terminal, driven key by key.
 
 The session records every byte the program sends to the terminal, with the
-moment it arrived, so that a step's cost is the bytes and the time between
+moment it arrived, and answers the questions a terminal answers, so that a step's cost is the bytes and the time between
 sending its keys and the last byte of the burst they caused. A burst ends when
 the output has been quiet for `quiet` seconds; the quiet wait itself is not
 counted in the time.
@@ -14,6 +14,8 @@ import signal
 import struct
 import termios
 import time
+
+from terminal_answers import TerminalAnswers
 
 ROWS, COLUMNS = 25, 80
 
@@ -45,6 +47,7 @@ class PtySession:
         self.output = bytearray()
         self.closed = False
         self.started = time.monotonic()
+        self.answers = TerminalAnswers()
         self.pid, self.fd = self._spawn(argv, cwd, env)
 
     @staticmethod
@@ -89,6 +92,9 @@ class PtySession:
             self.closed = True
             return None
         self.output += data
+        answers = self.answers.feed(data)
+        if answers:
+            os.write(self.fd, answers)  # as the terminal would, at once
         return data
 
     def burst(self, started, until=None, limit=5.0, quiet=None):
