@@ -37,9 +37,12 @@ class HostCalls {
     // has an error to report), 0 when the time ran out, -1 with errno EINTR
     // when a signal arrived meanwhile.
     virtual int waitWritable(int descriptor, int timeoutMs, const sigset_t& waitMask);
-    // Milliseconds on a clock that only goes forward.
+    // monotonicMs(), unless a test double moves its own clock.
     virtual std::int64_t nowMs();
 };
+
+// Milliseconds on a clock that only goes forward: the host's one clock.
+std::int64_t monotonicMs();
 
 // The host itself, for the program.
 HostCalls& hostCalls();

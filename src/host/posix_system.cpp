@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/write_fully.h"
+#include "host/write_with_stall_limit.h"
 
 namespace quill {
 
@@ -221,8 +221,8 @@ void PosixSystem::failWithRuntimeError(int number, std::uint16_t segment, std::u
         terminal_->restoreTerminal();
     }
     std::fflush(nullptr);
-    writeFully(host_, STDOUT_FILENO, formatRuntimeError(number, segment, offset).view(),
-               FileKind::device, nullptr);
+    writeWithStallLimit(host_, STDOUT_FILENO, formatRuntimeError(number, segment, offset).view(),
+                        FileKind::device, nullptr);
     ::_exit(number);
 }
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <charconv>
 
-#include "host/write_fully.h"
+#include "host/write_with_stall_limit.h"
 
 namespace quill {
 
@@ -245,7 +245,7 @@ void PosixTextFile::createForWriting() {
 
 // Without O_NONBLOCK, opening a FIFO that has no reader would wait for one,
 // and a write to a device that takes nothing would wait for ever; with it the
-// opening fails at once and writeFully waits with a limit.
+// opening fails at once and writeWithStallLimit waits with a limit.
 void PosixTextFile::openForAppending(bool createIfMissing) {
     closeQuietly();
     createIfMissing_ = createIfMissing;
@@ -286,7 +286,7 @@ void PosixTextFile::writeBytes(std::string_view bytes, FileOperation operation) 
             if (status_.pending().failed()) {
                 return;
             }
-            const int failure = writeFully(host_, descriptor_, bytes, kind_, terminal_);
+            const int failure = writeWithStallLimit(host_, descriptor_, bytes, kind_, terminal_);
             if (failure != 0) {
                 failWhileWriting(failure, operation);
             } else {
