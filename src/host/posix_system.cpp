@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/host_path.h"
 #include "host/write_with_stall_limit.h"
 
 namespace quill {

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "host/host_calls.h"
+#include "host/host_path.h"
 #include "host/posix_system.h"
 
 // Running the transfer program as a shell runs a job: fork and exec into a
