@@ -21,6 +21,14 @@ ssize_t HostCalls::write(int descriptor, const void* bytes, std::size_t count) {
     return ::write(descriptor, bytes, count);
 }
 
+ssize_t HostCalls::pread(int descriptor, void* bytes, std::size_t count, off_t offset) {
+    return ::pread(descriptor, bytes, count, offset);
+}
+
+ssize_t HostCalls::pwrite(int descriptor, const void* bytes, std::size_t count, off_t offset) {
+    return ::pwrite(descriptor, bytes, count, offset);
+}
+
 int HostCalls::fsync(int descriptor) {
     return ::fsync(descriptor);
 }

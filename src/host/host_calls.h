@@ -20,6 +20,8 @@ class HostCalls {
     virtual int open(const char* path, int flags, mode_t mode);
     virtual ssize_t read(int descriptor, void* bytes, std::size_t count);
     virtual ssize_t write(int descriptor, const void* bytes, std::size_t count);
+    virtual ssize_t pread(int descriptor, void* bytes, std::size_t count, off_t offset);
+    virtual ssize_t pwrite(int descriptor, const void* bytes, std::size_t count, off_t offset);
     virtual int fsync(int descriptor);
     virtual int ftruncate(int descriptor, off_t length);
     virtual int close(int descriptor);

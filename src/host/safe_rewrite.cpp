@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -51,6 +52,13 @@ int SafeRewrite::begin(const HostPath& path) {
 }
 
 int SafeRewrite::write(std::string_view bytes, TerminalHandover* terminal) {
+    if (mode_ == Mode::overwriting) {
+        if (!canPutBackAfter(bytes.size())) {
+            abandon();
+            return ioError::generalFailure;
+        }
+        overwritten_ = true;
+    }
     const int failure =
         writeWithStallLimit(host_, descriptor_, bytes, FileKind::regularFile, terminal);
     if (failure != 0) {
@@ -65,10 +73,14 @@ int SafeRewrite::finish() {
     return mode_ == Mode::replacing ? finishReplacing() : finishOverwriting();
 }
 
-// The old file stays as it was: the half-written new one is thrown away.
+// The old file stays as it was: the half-written new one is thrown away, or,
+// in place, the old bytes are put back.
 void SafeRewrite::abandon() {
     if (mode_ == Mode::none) {
         return;
+    }
+    if (mode_ == Mode::overwriting) {
+        putBackOldContent(descriptor_);
     }
     if (descriptor_ >= 0) {
         host_.close(descriptor_);
@@ -166,9 +178,11 @@ int SafeRewrite::createTemporary(bool targetExists, const struct stat& existing)
 // Nothing is cut off before the new bytes are written over the old ones; the
 // rest is cut off at the finish. The opening never waits, and a target that
 // is no longer a regular file by now is refused as it would have been before.
+// It opens for reading too, to keep the old bytes: the drive file was read at
+// start-up, so it may be.
 int SafeRewrite::openTargetInPlace() {
     const int descriptor =
-        host_.open(target_.cString(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+        host_.open(target_.cString(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (descriptor < 0) {
         return openFailureNumber(host_, errno, target_.cString());
     }
@@ -177,9 +191,78 @@ int SafeRewrite::openTargetInPlace() {
         host_.close(descriptor);
         return ioError::accessDenied;
     }
+    if (const int failure = keepOldBytes(descriptor, status.st_size)) {
+        host_.close(descriptor);
+        return failure;
+    }
     descriptor_ = descriptor;
     mode_ = Mode::overwriting;
+    overwritten_ = false;
     return 0;
+}
+
+// Reads the start of the old content, as much of it as is kept.
+int SafeRewrite::keepOldBytes(int descriptor, off_t size) {
+    oldSize_ = size;
+    oldBytesKept_ = 0;
+    const off_t wanted = std::min(size, static_cast<off_t>(oldBytes_.size()));
+    while (oldBytesKept_ < wanted) {
+        const ssize_t count =
+            host_.pread(descriptor, oldBytes_.data() + oldBytesKept_,
+                        static_cast<std::size_t>(wanted - oldBytesKept_), oldBytesKept_);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return regularFileError(errno);
+        }
+        if (count == 0) {
+            oldSize_ = oldBytesKept_;  // it has just been cut shorter
+            break;
+        }
+        oldBytesKept_ += count;
+    }
+    return 0;
+}
+
+// Whether count more new bytes cover no old byte that is not kept.
+bool SafeRewrite::canPutBackAfter(std::size_t count) const {
+    return oldBytesKept_ == oldSize_ || bytesWritten_ + static_cast<off_t>(count) <= oldBytesKept_;
+}
+
+// Writes the kept old bytes back over the new ones and restores the old
+// length. Where the host refuses that too nothing more can be done; the
+// failure that led here is the one reported.
+void SafeRewrite::putBackOldContent(int descriptor) {
+    if (!overwritten_) {
+        return;
+    }
+    overwritten_ = false;
+    off_t done = 0;
+    while (done < oldBytesKept_) {
+        const ssize_t count = host_.pwrite(descriptor, oldBytes_.data() + done,
+                                           static_cast<std::size_t>(oldBytesKept_ - done), done);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return;
+        }
+        done += count;
+    }
+    host_.ftruncate(descriptor, oldSize_);
+    host_.fsync(descriptor);
+}
+
+// A close that failed has released the descriptor all the same, so the old
+// content goes back through a new one.
+void SafeRewrite::putBackAfterFailedClose() {
+    const int descriptor =
+        host_.open(target_.cString(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (descriptor >= 0) {
+        putBackOldContent(descriptor);
+        host_.close(descriptor);
+    }
 }
 
 int SafeRewrite::finishReplacing() {
@@ -204,20 +287,29 @@ int SafeRewrite::finishReplacing() {
     return 0;
 }
 
+// Until the new content is stored, a failure puts the old one back.
 int SafeRewrite::finishOverwriting() {
+    overwritten_ = true;
     int failure = 0;
     if (host_.ftruncate(descriptor_, bytesWritten_) != 0) {
         failure = errno;
     } else if (host_.fsync(descriptor_) != 0) {
         failure = errno;
     }
+    if (failure != 0) {
+        abandon();
+        return regularFileError(failure);
+    }
     const int descriptor = descriptor_;
     descriptor_ = -1;
     mode_ = Mode::none;
-    if (host_.close(descriptor) != 0 && errno != EINTR && failure == 0) {
+    if (host_.close(descriptor) != 0 && errno != EINTR) {
         failure = errno;
+        putBackAfterFailedClose();
+        return regularFileError(failure);
     }
-    return failure == 0 ? 0 : regularFileError(failure);
+    overwritten_ = false;
+    return 0;
 }
 
 // The folder is made durable after the rename when the host allows; a failure

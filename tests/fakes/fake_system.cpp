@@ -247,18 +247,53 @@ ssize_t FakeHostCalls::write(int descriptor, const void* bytes, std::size_t coun
     if (faultHitsDescriptor(HostCall::write, descriptor)) {
         return -1;
     }
+    if (!diskFills_) {
+        return HostCalls::write(descriptor, bytes, count);
+    }
+    const bool appending = (::fcntl(descriptor, F_GETFL) & O_APPEND) != 0;
+    struct stat status {};
+    const off_t offset = appending && ::fstat(descriptor, &status) == 0
+                             ? status.st_size
+                             : ::lseek(descriptor, 0, SEEK_CUR);
+    return writeToDisk(descriptor, bytes, count, offset, false);
+}
+
+ssize_t FakeHostCalls::pread(int descriptor, void* bytes, std::size_t count, off_t offset) {
+    return faultHitsDescriptor(HostCall::read, descriptor)
+               ? -1
+               : HostCalls::pread(descriptor, bytes, count, offset);
+}
+
+ssize_t FakeHostCalls::pwrite(int descriptor, const void* bytes, std::size_t count, off_t offset) {
+    if (faultHitsDescriptor(HostCall::write, descriptor)) {
+        return -1;
+    }
+    return writeToDisk(descriptor, bytes, count, offset, true);
+}
+
+ssize_t FakeHostCalls::writeToDisk(int descriptor, const void* bytes, std::size_t count,
+                                   off_t offset, bool positioned) {
+    const auto writeSome = [&](std::size_t size) {
+        return positioned ? HostCalls::pwrite(descriptor, bytes, size, offset)
+                          : HostCalls::write(descriptor, bytes, size);
+    };
     struct stat status {};
     const bool limited = diskFills_ && ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
     if (!limited) {
-        return HostCalls::write(descriptor, bytes, count);
+        return writeSome(count);
     }
-    if (diskSpaceLeft_ == 0) {
+    const auto overwritten =
+        static_cast<std::size_t>(std::max<off_t>(status.st_size - std::max<off_t>(offset, 0), 0));
+    const std::size_t taken = std::min(count, overwritten + diskSpaceLeft_);
+    if (taken == 0 && count > 0) {
         errno = ENOSPC;
         return -1;
     }
-    const ssize_t written = HostCalls::write(descriptor, bytes, std::min(count, diskSpaceLeft_));
+    const ssize_t written = writeSome(taken);
     if (written > 0) {
-        diskSpaceLeft_ -= static_cast<std::size_t>(written);
+        const auto writtenBytes = static_cast<std::size_t>(written);
+        const std::size_t grown = writtenBytes - std::min(overwritten, writtenBytes);
+        diskSpaceLeft_ -= std::min(grown, diskSpaceLeft_);
     }
     return written;
 }
