@@ -137,6 +137,28 @@ class PathBuilder {
     std::size_t length_ = 0;
 };
 
+// The absolute path against the current directory, or an empty text when it
+// would be longer than a host path (or the current directory has none).
+PathText absolutePath(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) {
+        return {};
+    }
+    PathBuilder builder;
+    if (name.empty() || name.front() != '/') {
+        std::array<char, hostPathCapacity + 1> current{};
+        if (::getcwd(current.data(), current.size()) == nullptr || !builder.add(current.data())) {
+            return {};
+        }
+    }
+    return builder.add(name) ? builder.result() : PathText();
+}
+
+// A file found counts only when its full path is a host path as well: in a
+// current directory too deep for one, a name relative to it is not found.
+bool findWithFullPath(std::string_view folder, std::string_view name, HostPath& found) {
+    return findInFolder(folder, name, found) && !absolutePath(found.view()).empty();
+}
+
 }  // namespace
 
 PosixSystem::PosixSystem() : PosixSystem(hostCalls()) {}
@@ -170,7 +192,7 @@ std::string_view PosixSystem::getEnvironment(std::string_view name) {
 
 PathText PosixSystem::searchPath(std::string_view name, std::string_view list) {
     HostPath found;
-    if (findInFolder({}, name, found)) {
+    if (findWithFullPath({}, name, found)) {
         return PathText(found.view());
     }
     while (!list.empty()) {
@@ -178,7 +200,7 @@ PathText PosixSystem::searchPath(std::string_view name, std::string_view list) {
         const std::string_view folder = list.substr(0, separator);
         list =
             separator == std::string_view::npos ? std::string_view() : list.substr(separator + 1);
-        if (!folder.empty() && findInFolder(folder, name, found)) {
+        if (!folder.empty() && findWithFullPath(folder, name, found)) {
             return PathText(found.view());
         }
     }
@@ -186,17 +208,7 @@ PathText PosixSystem::searchPath(std::string_view name, std::string_view list) {
 }
 
 PathText PosixSystem::expandPath(std::string_view name) {
-    if (name.find('\0') != std::string_view::npos) {
-        return {};
-    }
-    PathBuilder builder;
-    if (name.empty() || name.front() != '/') {
-        std::array<char, hostPathCapacity + 1> current{};
-        if (::getcwd(current.data(), current.size()) == nullptr || !builder.add(current.data())) {
-            return {};
-        }
-    }
-    return builder.add(name) ? builder.result() : PathText();
+    return absolutePath(name);
 }
 
 void PosixSystem::ioCheck() {

@@ -1,5 +1,6 @@
 #include "fakes/fake_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view printerVariable = "QUILLBARROW_LPT1";
+// The name of each folder in the chain of enterTooDeepFolder.
+std::string deepFolderName() {
+    return std::string(200, 'd');
+}
 
 std::system_error hostError(const std::string& what) {
     return std::system_error(errno, std::generic_category(), what);
@@ -99,6 +104,7 @@ FakeSystem::FakeSystem() : PosixSystem(fakeHostCalls) {
 }
 
 FakeSystem::~FakeSystem() {
+    removeTooDeepFolder();
     if (previousFolder_ >= 0) {
         [[maybe_unused]] const int ignored = ::fchdir(previousFolder_);
         ::close(previousFolder_);
@@ -381,6 +387,58 @@ std::vector<std::string> FakeSystem::listFolder(std::string_view name) const {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+void FakeSystem::enterTooDeepFolder() {
+    if (::chdir(folder_.c_str()) != 0) {
+        throw hostError("chdir " + folder_);
+    }
+    const std::string name = deepFolderName();
+    for (std::size_t length = folder_.size(); length <= hostPathCapacity;
+         length += 1 + name.size()) {
+        if (::mkdir(name.c_str(), 0755) != 0 || ::chdir(name.c_str()) != 0) {
+            throw hostError("a folder of the deep chain");
+        }
+        ++deepFolders_;
+    }
+}
+
+void FakeSystem::writeFileHere(std::string_view name, std::string_view bytes) const {
+    const int descriptor =
+        ::open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written = descriptor >= 0 && ::write(descriptor, bytes.data(), bytes.size()) ==
+                                                static_cast<ssize_t>(bytes.size());
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    if (!written) {
+        throw hostError("FakeSystem::writeFileHere " + std::string(name));
+    }
+}
+
+// Down the chain and back up by bare names, which stay short however deep it
+// goes: whole paths that long are refused by the host.
+void FakeSystem::removeTooDeepFolder() {
+    if (deepFolders_ == 0 || ::chdir(folder_.c_str()) != 0) {
+        return;
+    }
+    const std::string name = deepFolderName();
+    for (int level = 0; level < deepFolders_; ++level) {
+        if (::chdir(name.c_str()) != 0) {
+            return;
+        }
+    }
+    if (DIR* deepest = ::opendir(".")) {
+        while (const dirent* entry = ::readdir(deepest)) {
+            ::unlink(entry->d_name);
+        }
+        ::closedir(deepest);
+    }
+    for (; deepFolders_ > 0; --deepFolders_) {
+        if (::chdir("..") != 0 || ::rmdir(name.c_str()) != 0) {
+            return;
+        }
+    }
 }
 
 }  // namespace quill

@@ -168,10 +168,21 @@ class FakeSystem : private detail::FakeHostCallsMember, public PosixSystem {
     // The names in a folder (default the temporary folder), sorted.
     std::vector<std::string> listFolder(std::string_view name = {}) const;
 
+    // Makes a chain of folders in the folder, each inside the one before,
+    // until the deepest has a path longer than a host path, and makes that
+    // one the current directory; the FakeSystem removes the chain when it
+    // goes. writeFileHere writes a file in the current directory by its
+    // bare name, which is how a file that deep can be reached at all.
+    void enterTooDeepFolder();
+    void writeFileHere(std::string_view name, std::string_view bytes) const;
+
   private:
     void restoreTerminalIfAny();
+    void removeTooDeepFolder();
 
     std::string folder_;
+    // How many folders deep the chain of enterTooDeepFolder goes.
+    int deepFolders_ = 0;
     int previousFolder_ = -1;
     std::map<std::string, std::string, std::less<>> environment_;
     std::vector<RecordedRun> runs_;
