@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "host/host_calls.h"
-#include "host/write_fully.h"
+#include "host/write_with_stall_limit.h"
 
 #ifndef QUILLBARROW_VERSION
 #error "the build names the version in QUILLBARROW_VERSION"
@@ -51,11 +51,12 @@ constexpr std::string_view usage =
 constexpr std::string_view version = "quillbarrow " QUILLBARROW_VERSION "\n";
 
 int writeOut(std::string_view text) {
-    if (writeFully(hostCalls(), STDOUT_FILENO, text, FileKind::regularFile, nullptr) == 0) {
+    if (writeWithStallLimit(hostCalls(), STDOUT_FILENO, text, FileKind::regularFile, nullptr) ==
+        0) {
         return 0;
     }
     constexpr std::string_view failure = "quillbarrow: standard output could not be written\n";
-    writeFully(hostCalls(), STDERR_FILENO, failure, FileKind::regularFile, nullptr);
+    writeWithStallLimit(hostCalls(), STDERR_FILENO, failure, FileKind::regularFile, nullptr);
     return 1;
 }
 

@@ -125,7 +125,7 @@ bool CatalogueFile::parse(std::string_view bytes, bool continues) {
     if (continues) {
         Problem text("larger than ");
         appendNumber(text, catalogueFileCapacity);
-        text.append(" bytes, more than 600 entries of 80 characters need");
+        text.append(" bytes, the most a catalogue file may hold");
         return refuse(0, text);
     }
     if (count_ == 0) {

@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <ctime>
 
 namespace quill {
@@ -19,6 +19,14 @@ ssize_t HostCalls::read(int descriptor, void* bytes, std::size_t count) {
 
 ssize_t HostCalls::write(int descriptor, const void* bytes, std::size_t count) {
     return ::write(descriptor, bytes, count);
+}
+
+ssize_t HostCalls::pread(int descriptor, void* bytes, std::size_t count, off_t offset) {
+    return ::pread(descriptor, bytes, count, offset);
+}
+
+ssize_t HostCalls::pwrite(int descriptor, const void* bytes, std::size_t count, off_t offset) {
+    return ::pwrite(descriptor, bytes, count, offset);
 }
 
 int HostCalls::fsync(int descriptor) {
@@ -72,9 +80,12 @@ int HostCalls::waitWritable(int descriptor, int timeoutMs, const sigset_t& waitM
 }
 
 std::int64_t HostCalls::nowMs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    return monotonicMs();
+}
+
+std::int64_t monotonicMs() {
+    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count();
 }
 
 HostCalls& hostCalls() {

@@ -20,6 +20,8 @@ class HostCalls {
     virtual int open(const char* path, int flags, mode_t mode);
     virtual ssize_t read(int descriptor, void* bytes, std::size_t count);
     virtual ssize_t write(int descriptor, const void* bytes, std::size_t count);
+    virtual ssize_t pread(int descriptor, void* bytes, std::size_t count, off_t offset);
+    virtual ssize_t pwrite(int descriptor, const void* bytes, std::size_t count, off_t offset);
     virtual int fsync(int descriptor);
     virtual int ftruncate(int descriptor, off_t length);
     virtual int close(int descriptor);
@@ -37,9 +39,12 @@ class HostCalls {
     // has an error to report), 0 when the time ran out, -1 with errno EINTR
     // when a signal arrived meanwhile.
     virtual int waitWritable(int descriptor, int timeoutMs, const sigset_t& waitMask);
-    // Milliseconds on a clock that only goes forward.
+    // monotonicMs(), unless a test double moves its own clock.
     virtual std::int64_t nowMs();
 };
+
+// Milliseconds on a clock that only goes forward: the host's one clock.
+std::int64_t monotonicMs();
 
 // The host itself, for the program.
 HostCalls& hostCalls();

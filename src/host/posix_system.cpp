@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/write_fully.h"
+#include "host/host_path.h"
+#include "host/write_with_stall_limit.h"
 
 namespace quill {
 
@@ -95,6 +96,18 @@ bool findInFolder(std::string_view folder, std::string_view name, HostPath& foun
 // lexically; it refuses, rather than cuts, a result that grows too long.
 class PathBuilder {
   public:
+    // Starts from the current directory, which the host gives already
+    // resolved; false when it has no host path.
+    bool startAtCurrentDirectory() {
+        if (::getcwd(text_.data(), text_.size()) == nullptr) {
+            return false;
+        }
+        length_ = std::strlen(text_.data());
+        if (length_ == 1) {
+            length_ = 0;  // the root, held as no component at all
+        }
+        return true;
+    }
     bool add(std::string_view path) {
         while (!path.empty()) {
             const std::size_t slash = path.find('/');
@@ -122,7 +135,7 @@ class PathBuilder {
             length_ = length_ > 0 ? length_ - 1 : 0;
             return true;
         }
-        if (component.size() + 1 > text_.size() - length_) {
+        if (component.size() + 1 > hostPathCapacity - length_) {
             return false;
         }
         text_[length_++] = '/';
@@ -132,9 +145,32 @@ class PathBuilder {
         return true;
     }
 
-    std::array<char, hostPathCapacity> text_{};
+    // A byte more than a host path, for the 0 that getcwd writes after one.
+    std::array<char, hostPathCapacity + 1> text_{};
     std::size_t length_ = 0;
 };
+
+// The absolute path of name against the current directory, built into
+// builder; false when it would be longer than a host path (or the current
+// directory has none).
+bool buildAbsolutePath(std::string_view name, PathBuilder& builder) {
+    if (name.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    const bool relative = name.empty() || name.front() != '/';
+    return (!relative || builder.startAtCurrentDirectory()) && builder.add(name);
+}
+
+bool hasAbsolutePath(std::string_view name) {
+    PathBuilder builder;
+    return buildAbsolutePath(name, builder);
+}
+
+// A file found counts only when its full path is a host path as well: in a
+// current directory too deep for one, a name relative to it is not found.
+bool findWithFullPath(std::string_view folder, std::string_view name, HostPath& found) {
+    return findInFolder(folder, name, found) && hasAbsolutePath(found.view());
+}
 
 }  // namespace
 
@@ -169,7 +205,7 @@ std::string_view PosixSystem::getEnvironment(std::string_view name) {
 
 PathText PosixSystem::searchPath(std::string_view name, std::string_view list) {
     HostPath found;
-    if (findInFolder({}, name, found)) {
+    if (findWithFullPath({}, name, found)) {
         return PathText(found.view());
     }
     while (!list.empty()) {
@@ -177,7 +213,7 @@ PathText PosixSystem::searchPath(std::string_view name, std::string_view list) {
         const std::string_view folder = list.substr(0, separator);
         list =
             separator == std::string_view::npos ? std::string_view() : list.substr(separator + 1);
-        if (!folder.empty() && findInFolder(folder, name, found)) {
+        if (!folder.empty() && findWithFullPath(folder, name, found)) {
             return PathText(found.view());
         }
     }
@@ -185,17 +221,8 @@ PathText PosixSystem::searchPath(std::string_view name, std::string_view list) {
 }
 
 PathText PosixSystem::expandPath(std::string_view name) {
-    if (name.find('\0') != std::string_view::npos) {
-        return {};
-    }
     PathBuilder builder;
-    if (name.empty() || name.front() != '/') {
-        std::array<char, hostPathCapacity + 1> current{};
-        if (::getcwd(current.data(), current.size()) == nullptr || !builder.add(current.data())) {
-            return {};
-        }
-    }
-    return builder.add(name) ? builder.result() : PathText();
+    return buildAbsolutePath(name, builder) ? builder.result() : PathText();
 }
 
 void PosixSystem::ioCheck() {
@@ -221,8 +248,8 @@ void PosixSystem::failWithRuntimeError(int number, std::uint16_t segment, std::u
         terminal_->restoreTerminal();
     }
     std::fflush(nullptr);
-    writeFully(host_, STDOUT_FILENO, formatRuntimeError(number, segment, offset).view(),
-               FileKind::device, nullptr);
+    writeWithStallLimit(host_, STDOUT_FILENO, formatRuntimeError(number, segment, offset).view(),
+                        FileKind::device, nullptr);
     ::_exit(number);
 }
 

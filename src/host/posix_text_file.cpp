@@ -2,19 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 
-#include "host/write_fully.h"
+#include "host/write_with_stall_limit.h"
 
 namespace quill {
 
 namespace {
 
-constexpr int maximumLinkHops = 40;
-constexpr int temporaryNameAttempts = 100;
 constexpr std::string_view lineEnd = "\r\n";
 constexpr char carriageReturn = '\r';
 constexpr char lineFeed = '\n';
@@ -25,75 +21,24 @@ constexpr int readFailed = -2;
 // caller, not of the host; it has no number of its own among ours.
 constexpr int notOpenError = ioError::generalFailure;
 
-bool hasNoWriteBit(mode_t mode) {
-    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
 FileKind kindOf(mode_t mode) {
     return S_ISREG(mode) ? FileKind::regularFile : FileKind::device;
 }
 
-bool appendNumber(HostPath& path, long number) {
-    std::array<char, 24> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-    return path.append({digits.data(), static_cast<std::size_t>(result.ptr - digits.data())});
-}
-
 }  // namespace
 
-bool HostPath::assign(std::string_view path) {
-    clear();
-    return append(path);
-}
-
-bool HostPath::append(std::string_view part) {
-    if (part.size() > hostPathCapacity - length_ || part.find('\0') != std::string_view::npos) {
-        return false;
-    }
-    for (char c : part) {
-        data_[length_++] = c;
-    }
-    data_[length_] = '\0';
-    return true;
-}
-
-bool joinPath(HostPath& path, std::string_view folder, std::string_view name) {
-    path.clear();
-    if (folder.empty()) {
-        return path.append(name);
-    }
-    return path.append(folder) && (folder.back() == '/' || path.append("/")) && path.append(name);
-}
-
-std::string_view folderOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) {
-        return {};
-    }
-    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-}
-
-std::string_view nameOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 PosixTextFile::PosixTextFile(HostCalls& host, IoStatus& status, HostFile which, WriteMode mode)
-    : host_(host), status_(status), which_(which), mode_(mode) {}
+    : host_(host), status_(status), which_(which), mode_(mode), rewrite_(host) {}
 
-// A rewrite never finished must not replace the file.
+// A rewrite never finished leaves the file as it was: the SafeRewrite sees to it.
 PosixTextFile::~PosixTextFile() {
     if (descriptor_ >= 0) {
         host_.close(descriptor_);
-    }
-    if (state_ == State::replacing) {
-        host_.unlink(temporary_.cString());
     }
 }
 
 void PosixTextFile::bind(std::string_view name) {
     closeQuietly();
-    target_.clear();
     nameRefused_ = !boundPath_.assign(name);
     if (nameRefused_) {
         boundPath_.clear();
@@ -113,7 +58,7 @@ void PosixTextFile::openForReading() {
     const int descriptor =
         host_.open(boundPath_.cString(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (descriptor < 0) {
-        recordFailure(openFailureNumber(errno, boundPath_.cString()),
+        recordFailure(openFailureNumber(host_, errno, boundPath_.cString()),
                       FileOperation::openForReading);
         return;
     }
@@ -229,23 +174,16 @@ void PosixTextFile::createForWriting() {
         recordFailure(ioError::pathNotFound, FileOperation::createForWriting);
         return;
     }
-    bool exists = false;
-    struct stat existing {};
-    if (!resolveTarget() || !mayReplaceTarget(exists, existing)) {
+    if (const int failure = rewrite_.begin(boundPath_)) {
+        recordFailure(failure, FileOperation::createForWriting);
         return;
     }
-    // A file with more than one name is rewritten in place, so that every
-    // name keeps naming the one file.
-    const bool opened =
-        exists && existing.st_nlink > 1 ? openTargetInPlace() : createTemporary(exists, existing);
-    if (opened) {
-        bytesWritten_ = 0;
-    }
+    state_ = State::rewriting;
 }
 
 // Without O_NONBLOCK, opening a FIFO that has no reader would wait for one,
 // and a write to a device that takes nothing would wait for ever; with it the
-// opening fails at once and writeFully waits with a limit.
+// opening fails at once and writeWithStallLimit waits with a limit.
 void PosixTextFile::openForAppending(bool createIfMissing) {
     closeQuietly();
     createIfMissing_ = createIfMissing;
@@ -259,7 +197,7 @@ void PosixTextFile::openForAppending(bool createIfMissing) {
         O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (createIfMissing ? O_CREAT : 0);
     const int descriptor = host_.open(boundPath_.cString(), flags, 0666);
     if (descriptor < 0) {
-        openingFailure_ = {openFailureNumber(errno, boundPath_.cString()),
+        openingFailure_ = {openFailureNumber(host_, errno, boundPath_.cString()),
                            static_cast<std::uint16_t>(which_), place};
         return;
     }
@@ -279,33 +217,25 @@ void PosixTextFile::endLine() {
 // While a failure waits for ioCheck nothing more is written: the line end of a
 // line the printer refused neither reaches it nor waits for it again.
 void PosixTextFile::writeBytes(std::string_view bytes, FileOperation operation) {
-    switch (state_) {
-        case State::appending:
-        case State::replacing:
-        case State::overwriting: {
-            if (status_.pending().failed()) {
-                return;
-            }
-            const int failure = writeFully(host_, descriptor_, bytes, kind_, terminal_);
-            if (failure != 0) {
-                failWhileWriting(failure, operation);
-            } else {
-                bytesWritten_ += static_cast<off_t>(bytes.size());
-            }
-            return;
-        }
-        default:
-            recordNotWritable(operation);
-            return;
+    if (state_ != State::appending && state_ != State::rewriting) {
+        recordNotWritable(operation);
+        return;
     }
-}
-
-void PosixTextFile::failWhileWriting(int errorNumber, FileOperation operation) {
-    if (state_ == State::replacing || state_ == State::overwriting) {
-        writeFailure_ = errorNumber;
-        abandonRewrite();
+    if (status_.pending().failed()) {
+        return;
     }
-    recordFailure(errorNumber, operation);
+    const int failure = state_ == State::rewriting
+                            ? rewrite_.write(bytes, terminal_)
+                            : writeWithStallLimit(host_, descriptor_, bytes, kind_, terminal_);
+    if (failure == 0) {
+        return;
+    }
+    // The rewrite has been abandoned: the file is as it was.
+    if (state_ == State::rewriting) {
+        writeFailure_ = failure;
+        state_ = State::writeFailed;
+    }
+    recordFailure(failure, operation);
 }
 
 // A printer whose opening failed reports that opening; a rewrite that failed
@@ -320,144 +250,13 @@ void PosixTextFile::recordNotWritable(FileOperation operation) {
     }
 }
 
-// --- The safe rewrite ----------------------------------------------------------
-
-// Follows the bound name's symbolic links to the file they name, so that the
-// rewrite replaces that file and every link keeps naming it.
-bool PosixTextFile::resolveTarget() {
-    target_ = boundPath_;
-    for (int hop = 0; hop < maximumLinkHops; ++hop) {
-        std::array<char, hostPathCapacity + 1> link{};
-        const ssize_t length = host_.readlink(target_.cString(), link.data(), link.size());
-        if (length < 0) {
-            if (errno == EINVAL || errno == ENOENT) {
-                return true;
-            }
-            recordHostFailure(errno, FileOperation::createForWriting);
-            return false;
-        }
-        const std::string_view content(link.data(), static_cast<std::size_t>(length));
-        HostPath next;
-        const bool fits =
-            !content.empty() && content.size() < link.size() &&
-            (content.front() == '/' ? next.assign(content)
-                                    : joinPath(next, folderOf(target_.view()), content));
-        if (!fits) {
-            recordFailure(ioError::pathNotFound, FileOperation::createForWriting);
-            return false;
-        }
-        target_ = next;
-    }
-    recordFailure(errorNumberForErrno(ELOOP, FileKind::regularFile),
-                  FileOperation::createForWriting);
-    return false;
-}
-
-// Only a regular file is rewritten: anything else in its place (a FIFO, a
-// device, a folder) would block the writer or stop being what it is. A file
-// that may not be written stays as it is; the write bits are tested as well
-// as access(), since for the superuser access() allows writing a file that
-// nobody is meant to write.
-bool PosixTextFile::mayReplaceTarget(bool& exists, struct stat& existing) {
-    exists = host_.stat(target_.cString(), existing) == 0;
-    if (!exists) {
-        if (errno == ENOENT) {
-            return true;
-        }
-        recordHostFailure(errno, FileOperation::createForWriting);
-        return false;
-    }
-    if (!S_ISREG(existing.st_mode) || hasNoWriteBit(existing.st_mode)) {
-        recordFailure(ioError::accessDenied, FileOperation::createForWriting);
-        return false;
-    }
-    if (host_.access(target_.cString(), W_OK) != 0) {
-        recordHostFailure(errno, FileOperation::createForWriting);
-        return false;
-    }
-    return true;
-}
-
-// The new content goes to a fresh file beside the target, which replaces the
-// target only at close. Where the folder refuses new files but the target
-// itself may be written, the target is overwritten in place instead.
-bool PosixTextFile::createTemporary(bool targetExists, const struct stat& existing) {
-    const std::string_view folder = folderOf(target_.view());
-    const mode_t creationMode = targetExists ? S_IRUSR | S_IWUSR : 0666;
-    for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
-        const bool named = joinPath(temporary_, folder, ".") &&
-                           temporary_.append(nameOf(target_.view())) &&
-                           temporary_.append(".new-") && appendNumber(temporary_, ::getpid()) &&
-                           temporary_.append("-") && appendNumber(temporary_, attempt);
-        if (!named) {
-            break;
-        }
-        const int descriptor =
-            host_.open(temporary_.cString(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                       creationMode);
-        if (descriptor >= 0) {
-            descriptor_ = descriptor;
-            kind_ = FileKind::regularFile;
-            state_ = State::replacing;
-            if (targetExists) {
-                host_.fchmod(descriptor, existing.st_mode & 07777);
-                // Keeping the owner needs privilege; without it the new file
-                // is ours, which does not stop the menu from rewriting it.
-                if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
-                    host_.fchown(descriptor, existing.st_uid, existing.st_gid);
-                }
-            }
-            return true;
-        }
-        if (errno == EEXIST) {
-            continue;
-        }
-        const int hostErrno = errno;
-        if (targetExists && (hostErrno == EACCES || hostErrno == EPERM)) {
-            return openTargetInPlace();
-        }
-        const bool noFolder = hostErrno == ENOENT && folderMissing(target_.cString());
-        recordFailure(errorNumberForErrno(hostErrno, FileKind::regularFile, noFolder),
-                      FileOperation::createForWriting);
-        return false;
-    }
-    // No free temporary name: a target that exists can still be overwritten.
-    if (targetExists) {
-        return openTargetInPlace();
-    }
-    recordFailure(ioError::pathNotFound, FileOperation::createForWriting);
-    return false;
-}
-
-// Nothing is cut off before the new bytes are written over the old ones; the
-// rest is cut off at close. The opening never waits, and a target that is no
-// longer a regular file by now is refused as it would have been before.
-bool PosixTextFile::openTargetInPlace() {
-    const int descriptor =
-        host_.open(target_.cString(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    if (descriptor < 0) {
-        recordFailure(openFailureNumber(errno, target_.cString()), FileOperation::createForWriting);
-        return false;
-    }
-    struct stat status {};
-    if (host_.fstat(descriptor, status) != 0 || !S_ISREG(status.st_mode)) {
-        host_.close(descriptor);
-        recordFailure(ioError::accessDenied, FileOperation::createForWriting);
-        return false;
-    }
-    descriptor_ = descriptor;
-    kind_ = FileKind::regularFile;
-    state_ = State::overwriting;
-    return true;
-}
-
 void PosixTextFile::close() {
     switch (state_) {
-        case State::replacing:
-            finishReplacing();
-            return;
-        case State::overwriting:
-            finishOverwriting();
+        case State::rewriting:
+            state_ = State::closed;
+            if (const int failure = rewrite_.finish()) {
+                recordFailure(failure, FileOperation::close);
+            }
             return;
         case State::reading:
         case State::appending: {
@@ -476,80 +275,10 @@ void PosixTextFile::close() {
     }
 }
 
-void PosixTextFile::finishReplacing() {
-    int failure = 0;
-    if (host_.fsync(descriptor_) != 0) {
-        failure = errno;
-    }
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    if (host_.close(descriptor) != 0 && errno != EINTR && failure == 0) {
-        failure = errno;
-    }
-    if (failure == 0 && host_.rename(temporary_.cString(), target_.cString()) != 0) {
-        failure = errno;
-    }
-    state_ = State::closed;
-    if (failure != 0) {
-        host_.unlink(temporary_.cString());
-        recordHostFailure(failure, FileOperation::close);
-        return;
-    }
-    syncFolderOfTarget();
-}
-
-void PosixTextFile::finishOverwriting() {
-    int failure = 0;
-    if (host_.ftruncate(descriptor_, bytesWritten_) != 0) {
-        failure = errno;
-    } else if (host_.fsync(descriptor_) != 0) {
-        failure = errno;
-    }
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    state_ = State::closed;
-    if (host_.close(descriptor) != 0 && errno != EINTR && failure == 0) {
-        failure = errno;
-    }
-    if (failure != 0) {
-        recordHostFailure(failure, FileOperation::close);
-    }
-}
-
-// The old file stays as it was: the half-written new one is thrown away.
-void PosixTextFile::abandonRewrite() {
-    const bool hadTemporary = state_ == State::replacing;
-    if (descriptor_ >= 0) {
-        host_.close(descriptor_);
-        descriptor_ = -1;
-    }
-    if (hadTemporary) {
-        host_.unlink(temporary_.cString());
-    }
-    state_ = State::writeFailed;
-}
-
-// The folder is made durable after the rename when the host allows; a failure
-// here leaves the new content in place, so it is not reported.
-void PosixTextFile::syncFolderOfTarget() {
-    HostPath folder;
-    const std::string_view part = folderOf(target_.view());
-    if (!folder.assign(part.empty() ? std::string_view(".") : part)) {
-        return;
-    }
-    const int descriptor = host_.open(folder.cString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (descriptor >= 0) {
-        host_.fsync(descriptor);
-        host_.close(descriptor);
-    }
-}
-
 // --- Shared ----------------------------------------------------------------------
 
 void PosixTextFile::closeQuietly() {
-    if (state_ == State::replacing || state_ == State::overwriting) {
-        abandonRewrite();
-    }
+    rewrite_.abandon();
     if (descriptor_ >= 0) {
         host_.close(descriptor_);
         descriptor_ = -1;
@@ -565,27 +294,6 @@ void PosixTextFile::recordFailure(int errorNumber, FileOperation operation) {
 
 void PosixTextFile::recordHostFailure(int hostErrno, FileOperation operation) {
     recordFailure(errorNumberForErrno(hostErrno, kind_), operation);
-}
-
-// Whether a failed opening met a device decides what "no space" or an I/O
-// error means; a missing folder on the way turns "not found" into 3.
-int PosixTextFile::openFailureNumber(int hostErrno, const char* path) {
-    struct stat status {};
-    const FileKind kind =
-        host_.stat(path, status) == 0 ? kindOf(status.st_mode) : FileKind::regularFile;
-    return errorNumberForErrno(hostErrno, kind, hostErrno == ENOENT && folderMissing(path));
-}
-
-bool PosixTextFile::folderMissing(const char* path) {
-    HostPath folder;
-    if (!folder.assign(folderOf(path)) || folder.empty()) {
-        return false;
-    }
-    struct stat status {};
-    if (host_.stat(folder.cString(), status) != 0) {
-        return errno == ENOENT || errno == ENOTDIR;
-    }
-    return !S_ISDIR(status.st_mode);
 }
 
 void PosixTextFile::noteKindOfDescriptor() {

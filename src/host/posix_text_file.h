@@ -1,49 +1,17 @@
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "host/host_calls.h"
+#include "host/host_path.h"
 #include "host/runtime_error.h"
-#include "ports/bounded_text.h"
+#include "host/safe_rewrite.h"
 #include "ports/system_services.h"
 
 namespace quill {
-
-// A host path with the terminating 0 that system calls need. It refuses, and
-// never cuts, a path longer than hostPathCapacity or one holding a 0 byte, so
-// that a failed assign can never name another file.
-class HostPath {
-  public:
-    bool assign(std::string_view path);
-    bool append(std::string_view part);
-    void clear() {
-        length_ = 0;
-        data_[0] = '\0';
-    }
-
-    const char* cString() const { return data_.data(); }
-    std::string_view view() const { return {data_.data(), length_}; }
-    bool empty() const { return length_ == 0; }
-
-  private:
-    std::array<char, hostPathCapacity + 1> data_{};
-    std::size_t length_ = 0;
-};
-
-// folder, a slash unless the folder ends in one, and name; a bare name when the
-// folder is empty. False when the result would not be a host path.
-bool joinPath(HostPath& path, std::string_view folder, std::string_view name);
-
-// The folder part of a path ("" for a bare name, "/" for a name in the root)
-// and the name after the last slash.
-std::string_view folderOf(std::string_view path);
-std::string_view nameOf(std::string_view path);
 
 // Which of our files failed: the segment of an error's place in the report.
 enum class HostFile : std::uint16_t { driveFile = 0x0001, printer = 0x0002 };
@@ -92,7 +60,7 @@ class PosixTextFile final : public TextFile {
     void setTerminal(TerminalHandover* terminal) { terminal_ = terminal; }
 
   private:
-    enum class State { closed, reading, appending, replacing, overwriting, writeFailed };
+    enum class State { closed, reading, appending, rewriting, writeFailed };
 
     // Reading
     int peekByte(FileOperation operation);
@@ -104,21 +72,9 @@ class PosixTextFile final : public TextFile {
     void failWhileWriting(int errorNumber, FileOperation operation);
     void recordNotWritable(FileOperation operation);
 
-    // The safe rewrite
-    bool resolveTarget();
-    bool mayReplaceTarget(bool& exists, struct stat& existing);
-    bool createTemporary(bool targetExists, const struct stat& existing);
-    bool openTargetInPlace();
-    void finishReplacing();
-    void finishOverwriting();
-    void abandonRewrite();
-    void syncFolderOfTarget();
-
     void closeQuietly();
     void recordFailure(int errorNumber, FileOperation operation);
     void recordHostFailure(int hostErrno, FileOperation operation);
-    int openFailureNumber(int hostErrno, const char* path);
-    bool folderMissing(const char* path);
     void noteKindOfDescriptor();
 
     HostCalls& host_;
@@ -132,9 +88,7 @@ class PosixTextFile final : public TextFile {
 
     bool nameRefused_ = false;
     HostPath boundPath_;
-    HostPath target_;
-    HostPath temporary_;
-    off_t bytesWritten_ = 0;
+    SafeRewrite rewrite_;
     int writeFailure_ = 0;
     bool createIfMissing_ = false;
     IoOutcome openingFailure_;

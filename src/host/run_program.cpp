@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "host/host_calls.h"
+#include "host/host_path.h"
 #include "host/posix_system.h"
 
 // Running the transfer program as a shell runs a job: fork and exec into a
@@ -67,12 +69,6 @@ void restoreSignals(const SavedSignals& saved) {
     ::sigaction(SIGQUIT, &saved.quit, nullptr);
     ::sigaction(SIGCHLD, &saved.childEnded, nullptr);
     ::sigprocmask(SIG_SETMASK, &saved.mask, nullptr);
-}
-
-long long nowMs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 bool closeRange(unsigned int first, unsigned int last) {
@@ -169,10 +165,10 @@ void passOn(pid_t child, int signalNumber) {
     sigset_t childSignal;
     sigemptyset(&childSignal);
     sigaddset(&childSignal, SIGCHLD);
-    const long long deadline = nowMs() + endingGraceMs;
+    const long long deadline = monotonicMs() + endingGraceMs;
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
-        const long long left = deadline - nowMs();
+        const long long left = deadline - monotonicMs();
         if (left <= 0) {
             return;
         }

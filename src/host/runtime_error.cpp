@@ -1,7 +1,10 @@
 #include "host/runtime_error.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
+#include "host/host_path.h"
 #include "ports/system_services.h"
 
 namespace quill {
@@ -35,6 +38,18 @@ int deviceErrorNumber(int hostErrno) {
         default:
             return ioError::generalFailure;
     }
+}
+
+bool folderMissing(HostCalls& host, const char* path) {
+    HostPath folder;
+    if (!folder.assign(folderOf(path)) || folder.empty()) {
+        return false;
+    }
+    struct stat status {};
+    if (host.stat(folder.cString(), status) != 0) {
+        return errno == ENOENT || errno == ENOTDIR;
+    }
+    return !S_ISDIR(status.st_mode);
 }
 
 }  // namespace
@@ -81,6 +96,13 @@ int errorNumberForErrno(int hostErrno, FileKind kind, bool folderMissing) {
         return deviceErrorNumber(hostErrno);
     }
     return hostErrno == ENOSPC ? ioError::diskWriteError : ioError::generalFailure;
+}
+
+int openFailureNumber(HostCalls& host, int hostErrno, const char* path) {
+    struct stat status {};
+    const bool isDevice = host.stat(path, status) == 0 && !S_ISREG(status.st_mode);
+    const FileKind kind = isDevice ? FileKind::device : FileKind::regularFile;
+    return errorNumberForErrno(hostErrno, kind, hostErrno == ENOENT && folderMissing(host, path));
 }
 
 }  // namespace quill

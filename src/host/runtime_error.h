@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "host/host_calls.h"
 #include "ports/bounded_text.h"
 
 namespace quill {
@@ -54,5 +55,10 @@ enum class FileKind { regularFile, device };
 // The run-time error number for a failed host call. folderMissing tells a
 // missing file (2) from a missing folder on its way (3) for ENOENT.
 int errorNumberForErrno(int hostErrno, FileKind kind, bool folderMissing = false);
+
+// The same for an opening of path that failed with hostErrno, asking the host
+// what the path is: whether it names a device decides what "no space" or an
+// I/O error means, and a missing folder on the way turns "not found" into 3.
+int openFailureNumber(HostCalls& host, int hostErrno, const char* path);
 
 }  // namespace quill

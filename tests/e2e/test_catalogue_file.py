@@ -86,6 +86,11 @@ class RefusedFileTest(unittest.TestCase):
             ("long line", good + good[:70] + b" " * 11, "4: line of 81 characters, more than 80"),
             ("NUL byte", good + b"AB\0", "4: NUL byte in column 3"),
             ("601 entries", many, "601: more than 600 entries"),
+            (
+                "over 64 KiB",
+                good + b"\n" * (65537 - len(good)),
+                "larger than 65536 bytes, the most a catalogue file may hold",
+            ),
         ]
         for name, data, problem in cases:
             with self.subTest(name):

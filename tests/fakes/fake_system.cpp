@@ -1,5 +1,6 @@
 #include "fakes/fake_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view printerVariable = "QUILLBARROW_LPT1";
+// The name of each folder in the chain of enterTooDeepFolder.
+std::string deepFolderName() {
+    return std::string(200, 'd');
+}
 
 std::system_error hostError(const std::string& what) {
     return std::system_error(errno, std::generic_category(), what);
@@ -99,6 +104,7 @@ FakeSystem::FakeSystem() : PosixSystem(fakeHostCalls) {
 }
 
 FakeSystem::~FakeSystem() {
+    removeTooDeepFolder();
     if (previousFolder_ >= 0) {
         [[maybe_unused]] const int ignored = ::fchdir(previousFolder_);
         ::close(previousFolder_);
@@ -247,18 +253,53 @@ ssize_t FakeHostCalls::write(int descriptor, const void* bytes, std::size_t coun
     if (faultHitsDescriptor(HostCall::write, descriptor)) {
         return -1;
     }
+    if (!diskFills_) {
+        return HostCalls::write(descriptor, bytes, count);
+    }
+    const bool appending = (::fcntl(descriptor, F_GETFL) & O_APPEND) != 0;
+    struct stat status {};
+    const off_t offset = appending && ::fstat(descriptor, &status) == 0
+                             ? status.st_size
+                             : ::lseek(descriptor, 0, SEEK_CUR);
+    return writeToDisk(descriptor, bytes, count, offset, false);
+}
+
+ssize_t FakeHostCalls::pread(int descriptor, void* bytes, std::size_t count, off_t offset) {
+    return faultHitsDescriptor(HostCall::read, descriptor)
+               ? -1
+               : HostCalls::pread(descriptor, bytes, count, offset);
+}
+
+ssize_t FakeHostCalls::pwrite(int descriptor, const void* bytes, std::size_t count, off_t offset) {
+    if (faultHitsDescriptor(HostCall::write, descriptor)) {
+        return -1;
+    }
+    return writeToDisk(descriptor, bytes, count, offset, true);
+}
+
+ssize_t FakeHostCalls::writeToDisk(int descriptor, const void* bytes, std::size_t count,
+                                   off_t offset, bool positioned) {
+    const auto writeSome = [&](std::size_t size) {
+        return positioned ? HostCalls::pwrite(descriptor, bytes, size, offset)
+                          : HostCalls::write(descriptor, bytes, size);
+    };
     struct stat status {};
     const bool limited = diskFills_ && ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
     if (!limited) {
-        return HostCalls::write(descriptor, bytes, count);
+        return writeSome(count);
     }
-    if (diskSpaceLeft_ == 0) {
+    const auto overwritten =
+        static_cast<std::size_t>(std::max<off_t>(status.st_size - std::max<off_t>(offset, 0), 0));
+    const std::size_t taken = std::min(count, overwritten + diskSpaceLeft_);
+    if (taken == 0 && count > 0) {
         errno = ENOSPC;
         return -1;
     }
-    const ssize_t written = HostCalls::write(descriptor, bytes, std::min(count, diskSpaceLeft_));
+    const ssize_t written = writeSome(taken);
     if (written > 0) {
-        diskSpaceLeft_ -= static_cast<std::size_t>(written);
+        const auto writtenBytes = static_cast<std::size_t>(written);
+        const std::size_t grown = writtenBytes - std::min(overwritten, writtenBytes);
+        diskSpaceLeft_ -= std::min(grown, diskSpaceLeft_);
     }
     return written;
 }
@@ -346,6 +387,58 @@ std::vector<std::string> FakeSystem::listFolder(std::string_view name) const {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+void FakeSystem::enterTooDeepFolder() {
+    if (::chdir(folder_.c_str()) != 0) {
+        throw hostError("chdir " + folder_);
+    }
+    const std::string name = deepFolderName();
+    for (std::size_t length = folder_.size(); length <= hostPathCapacity;
+         length += 1 + name.size()) {
+        if (::mkdir(name.c_str(), 0755) != 0 || ::chdir(name.c_str()) != 0) {
+            throw hostError("a folder of the deep chain");
+        }
+        ++deepFolders_;
+    }
+}
+
+void FakeSystem::writeFileHere(std::string_view name, std::string_view bytes) const {
+    const int descriptor =
+        ::open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written = descriptor >= 0 && ::write(descriptor, bytes.data(), bytes.size()) ==
+                                                static_cast<ssize_t>(bytes.size());
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    if (!written) {
+        throw hostError("FakeSystem::writeFileHere " + std::string(name));
+    }
+}
+
+// Down the chain and back up by bare names, which stay short however deep it
+// goes: whole paths that long are refused by the host.
+void FakeSystem::removeTooDeepFolder() {
+    if (deepFolders_ == 0 || ::chdir(folder_.c_str()) != 0) {
+        return;
+    }
+    const std::string name = deepFolderName();
+    for (int level = 0; level < deepFolders_; ++level) {
+        if (::chdir(name.c_str()) != 0) {
+            return;
+        }
+    }
+    if (DIR* deepest = ::opendir(".")) {
+        while (const dirent* entry = ::readdir(deepest)) {
+            ::unlink(entry->d_name);
+        }
+        ::closedir(deepest);
+    }
+    for (; deepFolders_ > 0; --deepFolders_) {
+        if (::chdir("..") != 0 || ::rmdir(name.c_str()) != 0) {
+            return;
+        }
+    }
 }
 
 }  // namespace quill

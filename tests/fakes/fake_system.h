@@ -26,8 +26,9 @@ struct RecordedRun {
     WorkText commandLine;
 };
 
-// The host calls a fault can be aimed at; wait is the wait for a device to
-// take more bytes (EINTR there stands for a signal arriving meanwhile).
+// The host calls a fault can be aimed at; read and write stand for pread and
+// pwrite too, and wait is the wait for a device to take more bytes (EINTR
+// there stands for a signal arriving meanwhile).
 enum class HostCall { open, read, write, fsync, ftruncate, close, rename, wait };
 
 // The text files' host calls: the host's own, except where a test aims a
@@ -48,6 +49,8 @@ class FakeHostCalls : public HostCalls {
     int open(const char* path, int flags, mode_t mode) override;
     ssize_t read(int descriptor, void* bytes, std::size_t count) override;
     ssize_t write(int descriptor, const void* bytes, std::size_t count) override;
+    ssize_t pread(int descriptor, void* bytes, std::size_t count, off_t offset) override;
+    ssize_t pwrite(int descriptor, const void* bytes, std::size_t count, off_t offset) override;
     int fsync(int descriptor) override;
     int ftruncate(int descriptor, off_t length) override;
     int close(int descriptor) override;
@@ -70,6 +73,10 @@ class FakeHostCalls : public HostCalls {
     bool faultHitsDescriptor(HostCall call, int descriptor);
     Fault* armedFault(HostCall call);
     void hit(Fault& fault);
+    // A write of count bytes at offset (the descriptor's own offset when
+    // positioned is false) as a disk that may fill takes it.
+    ssize_t writeToDisk(int descriptor, const void* bytes, std::size_t count, off_t offset,
+                        bool positioned);
 
     std::array<Fault, 8> faults_{};
     bool diskFills_ = false;
@@ -140,6 +147,8 @@ class FakeSystem : private detail::FakeHostCallsMember, public PosixSystem {
     void clearFaults() { fakeHostCalls.clearFaults(); }
     // After this many more bytes, writes to regular files fail with ENOSPC
     // (the write that crosses the limit is cut short, as a full disk does).
+    // Bytes written over a file's present content take no space, as on a
+    // disk that has their room already.
     void fillDiskAfter(std::size_t bytes) { fakeHostCalls.fillDiskAfter(bytes); }
     // The clock of the host calls, and what runs at each step of a wait.
     std::int64_t clockMs() { return fakeHostCalls.nowMs(); }
@@ -159,10 +168,21 @@ class FakeSystem : private detail::FakeHostCallsMember, public PosixSystem {
     // The names in a folder (default the temporary folder), sorted.
     std::vector<std::string> listFolder(std::string_view name = {}) const;
 
+    // Makes a chain of folders in the folder, each inside the one before,
+    // until the deepest has a path longer than a host path, and makes that
+    // one the current directory; the FakeSystem removes the chain when it
+    // goes. writeFileHere writes a file in the current directory by its
+    // bare name, which is how a file that deep can be reached at all.
+    void enterTooDeepFolder();
+    void writeFileHere(std::string_view name, std::string_view bytes) const;
+
   private:
     void restoreTerminalIfAny();
+    void removeTooDeepFolder();
 
     std::string folder_;
+    // How many folders deep the chain of enterTooDeepFolder goes.
+    int deepFolders_ = 0;
     int previousFolder_ = -1;
     std::map<std::string, std::string, std::less<>> environment_;
     std::vector<RecordedRun> runs_;

@@ -7,7 +7,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "catalogue/built_in_catalogue.h"
@@ -136,17 +135,17 @@ int serialOf(const CatalogueEntry& entry) {
     return serial;
 }
 
-TEST_F(BuiltInCatalogueTest, SizeGroupsComeInOrderWithTheirCounts) {
-    std::vector<std::pair<std::string, int>> groups;
+// Each size code's lines stand together, the groups in this order (their
+// sizes are among the counted facts).
+TEST_F(BuiltInCatalogueTest, SizeGroupsComeInOrder) {
+    std::vector<std::string> groups;
     for (int p = 1; p <= lastPosition; ++p) {
         const std::string code = sizeCodeOf(entry(p));
-        if (groups.empty() || groups.back().first != code) {
-            groups.emplace_back(code, 0);
+        if (groups.empty() || groups.back() != code) {
+            groups.push_back(code);
         }
-        ++groups.back().second;
     }
-    EXPECT_EQ(groups, (std::vector<std::pair<std::string, int>>{
-                          {"4", 131}, {"8", 365}, {"10", 10}, {"12", 25}, {"16", 15}}));
+    EXPECT_EQ(groups, (std::vector<std::string>{"4", "8", "10", "12", "16"}));
 }
 
 // Within a group the serial starts at 1 and rises by one: position 132, the
@@ -192,55 +191,79 @@ TEST_F(BuiltInCatalogueTest, DspMarkedTitlesHoldItInColumns19To23) {
 
 // ---- Counts over the whole catalogue ----
 
-TEST_F(BuiltInCatalogueTest, MarksAndRegionsAreCountedExactly) {
+// What the counted facts are counted from: each line's mark, region and size
+// code, and the lines of each title.
+struct Tally {
     std::map<char, int> marks;
     std::map<std::string, int, std::less<>> regions;
-    for (int p = 1; p <= lastPosition; ++p) {
-        ++marks[entry(p).column(40)];
-        ++regions[std::string(columns(entry(p), 43, 45))];
-    }
-    EXPECT_EQ(marks, (std::map<char, int>{{'*', 239}, {' ', 307}}));
-    EXPECT_EQ(regions,
-              (std::map<std::string, int, std::less<>>{{"USA", 274}, {"JAP", 271}, {"DSP", 1}}));
-}
-
-TEST_F(BuiltInCatalogueTest, TitlesRepeatOnlyAsCounted) {
+    std::map<std::string, int, std::less<>> sizeCodes;
     std::map<std::string_view, int> linesPerTitle;
+
+    // How many titles stand on at least this many lines, and on how many
+    // lines those titles stand in all.
+    int titlesOnAtLeast(int lines) const {
+        return static_cast<int>(
+            std::count_if(linesPerTitle.begin(), linesPerTitle.end(),
+                          [&](const auto& title) { return title.second >= lines; }));
+    }
+    int linesOfTitlesOnAtLeast(int lines) const {
+        int total = 0;
+        for (const auto& [title, count] : linesPerTitle) {
+            total += count >= lines ? count : 0;
+        }
+        return total;
+    }
+    int linesOf(std::string_view title) const {
+        const auto found = linesPerTitle.find(title);
+        return found == linesPerTitle.end() ? 0 : found->second;
+    }
+};
+
+TEST_F(BuiltInCatalogueTest, CountedFactsHoldExactly) {
+    Tally tally;
     for (int p = 1; p <= lastPosition; ++p) {
-        ++linesPerTitle[titleOf(entry(p))];
+        ++tally.marks[entry(p).column(40)];
+        ++tally.regions[std::string(columns(entry(p), 43, 45))];
+        ++tally.sizeCodes[sizeCodeOf(entry(p))];
+        ++tally.linesPerTitle[titleOf(entry(p))];
     }
-    int repeatedTitles = 0;
-    int linesOfRepeatedTitles = 0;
-    std::string_view mostFrequent;
-    int highest = 0;
-    int runnerUp = 0;
-    for (const auto& [title, lines] : linesPerTitle) {
-        if (lines > 1) {
-            ++repeatedTitles;
-            linesOfRepeatedTitles += lines;
-        }
-        if (lines > highest) {
-            runnerUp = highest;
-            highest = lines;
-            mostFrequent = title;
-        } else if (lines > runnerUp) {
-            runnerUp = lines;
-        }
+    struct Fact {
+        const char* what;
+        int counted;
+        int expected;
+    };
+    const Fact facts[] = {
+        {"marks *", tally.marks['*'], 239},
+        {"blank marks", tally.marks[' '], 307},
+        {"kinds of mark", static_cast<int>(tally.marks.size()), 2},
+        {"region USA", tally.regions["USA"], 274},
+        {"region JAP", tally.regions["JAP"], 271},
+        {"region DSP", tally.regions["DSP"], 1},
+        {"kinds of region", static_cast<int>(tally.regions.size()), 3},
+        {"size code 4", tally.sizeCodes["4"], 131},
+        {"size code 8", tally.sizeCodes["8"], 365},
+        {"size code 10", tally.sizeCodes["10"], 10},
+        {"size code 12", tally.sizeCodes["12"], 25},
+        {"size code 16", tally.sizeCodes["16"], 15},
+        {"kinds of size code", static_cast<int>(tally.sizeCodes.size()), 5},
+        {"titles", static_cast<int>(tally.linesPerTitle.size()), 506},
+        {"titles on more than one line", tally.titlesOnAtLeast(2), 22},
+        {"lines of those titles", tally.linesOfTitlesOnAtLeast(2), 62},
+        {"lines of JAPON ?", tally.linesOf("JAPON ?"), 16},
+        {"titles on 16 lines or more: JAPON ? alone", tally.titlesOnAtLeast(16), 1},
+        {"lines of ELLEN CHAN PHOTO", tally.linesOf("ELLEN CHAN PHOTO"), 4},
+        {"lines of JAP ?", tally.linesOf("JAP ?"), 4},
+        {"lines of SUPER MARIO WORLD", tally.linesOf("SUPER MARIO WORLD"), 2},
+    };
+    for (const Fact& fact : facts) {
+        EXPECT_EQ(fact.counted, fact.expected) << fact.what;
     }
-    EXPECT_EQ(linesPerTitle.size(), 506u);
-    EXPECT_EQ(repeatedTitles, 22);
-    EXPECT_EQ(linesOfRepeatedTitles, 62);
-    EXPECT_EQ(mostFrequent, "JAPON ?");
-    EXPECT_EQ(highest, 16);
-    EXPECT_LT(runnerUp, highest);
 }
 
 TEST_F(BuiltInCatalogueTest, NamedRepeatsSitWhereExpected) {
     EXPECT_EQ(positionsOfTitle("JAP ?"), (std::vector<int>{29, 46, 166, 170}));
     EXPECT_EQ(positionsOfTitle("SUPER MARIO WORLD"), (std::vector<int>{1, 16}));
     EXPECT_EQ(positionsOfTitle("SUPER MARIO KART  (DSP)"), (std::vector<int>{123, 124}));
-    EXPECT_EQ(positionsOfTitle("ELLEN CHAN PHOTO").size(), 4u);
-    EXPECT_EQ(positionsOfTitle("JAPON ?").size(), 16u);
     for (int p : {46, 166, 170}) {
         EXPECT_EQ(columns(entry(p), 1, 60), columns(entry(29), 1, 60)) << "position " << p;
     }

@@ -168,8 +168,7 @@ TEST(CatalogueFileTest, LargerFileIsCheckedAsFarAsItsWholeLinesThenRefused) {
     CatalogueFile file;
     EXPECT_FALSE(file.parse(beginningOfLargerFile(marioLine + "\n"), true));
     EXPECT_EQ(file.problemLine(), 0);
-    EXPECT_EQ(file.problem(),
-              "larger than 65536 bytes, more than 600 entries of 80 characters need");
+    EXPECT_EQ(file.problem(), "larger than 65536 bytes, the most a catalogue file may hold");
 
     EXPECT_FALSE(
         file.parse(beginningOfLargerFile(entryLine("X", ' ', "USA", "SF9001") + "\n"), true));

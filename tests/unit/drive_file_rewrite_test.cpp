@@ -11,10 +11,12 @@
 
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fakes/fake_system.h"
+#include "host/safe_rewrite.h"
 #include "support/host_expect.h"
 
 namespace quill {
@@ -27,32 +29,59 @@ class TextFileRewrite : public ::testing::Test {
   protected:
     static constexpr std::string_view oldContent = "E:\\\r\nsecond line\r\n";
 
+    // A fault on the drive file, injected just before the step it names,
+    // which then reports it.
+    struct Fault {
+        HostCall call;
+        int hostErrno;
+        FileOperation at;
+    };
+
     void SetUp() override {
         system.writeFile("CDDRIVE.CDI", oldContent);
         system.driveFile().bind(drivePath);
     }
 
+    // The drive file afresh with this content, under a second name as well
+    // (other.cdi, a hard link) or under its own alone.
+    void prepare(bool hardLinked, std::string_view content = oldContent) {
+        ::unlink(system.path("other.cdi").c_str());
+        system.writeFile("CDDRIVE.CDI", content);
+        if (hardLinked) {
+            ASSERT_EQ(::link(drivePath.c_str(), system.path("other.cdi").c_str()), 0);
+        }
+    }
+
     // create, write the letter, end the line, close: stops at the first step
     // that fails and gives its outcome.
-    IoOutcome rewrite(char letter, const std::string& name = {}) {
+    IoOutcome rewrite(char letter, const std::string& name = {},
+                      std::optional<Fault> fault = std::nullopt) {
         TextFile& file = system.driveFile();
         if (!name.empty()) {
             file.bind(system.path(name));
         }
-        file.createForWriting();
-        if (const IoOutcome created = system.takeIoOutcome(); created.failed()) {
+        const auto step = [&](FileOperation operation, auto&& action) {
+            if (fault && fault->at == operation) {
+                system.failNext(fault->call, fault->hostErrno, "CDDRIVE.CDI");
+            }
+            action();
+            return system.takeIoOutcome();
+        };
+        if (const IoOutcome created =
+                step(FileOperation::createForWriting, [&] { file.createForWriting(); });
+            created.failed()) {
             return created;
         }
-        file.write(std::string_view(&letter, 1));
-        if (const IoOutcome written = system.takeIoOutcome(); written.failed()) {
+        if (const IoOutcome written =
+                step(FileOperation::write, [&] { file.write(std::string_view(&letter, 1)); });
+            written.failed()) {
             return written;
         }
-        file.endLine();
-        if (const IoOutcome ended = system.takeIoOutcome(); ended.failed()) {
+        if (const IoOutcome ended = step(FileOperation::endLine, [&] { file.endLine(); });
+            ended.failed()) {
             return ended;
         }
-        file.close();
-        return system.takeIoOutcome();
+        return step(FileOperation::close, [&] { file.close(); });
     }
 
     FakeSystem system;
@@ -83,40 +112,88 @@ TEST_F(TextFileRewrite, KeepsThePermissions) {
     EXPECT_EQ(modeOf(drivePath) & 07777, 0640u);
 }
 
-TEST_F(TextFileRewrite, AnyFailureLeavesTheOldFileIntact) {
+// Replaced through a temporary file, the old file is never touched; written in
+// place (a second name, or a folder that refuses new files), its old bytes
+// are read first and put back, so a failure at any step leaves the content as
+// it was: in place, a failing line end comes after the letter has covered
+// the old one.
+TEST_F(TextFileRewrite, AnyFailureLeavesTheOldContent) {
     struct Case {
-        HostCall call;
-        int hostErrno;
+        bool hardLinked;
+        Fault fault;
         int expected;
-        FileOperation at;
     };
+    using enum FileOperation;
     const Case cases[] = {
-        {HostCall::open, ENOSPC, 101, FileOperation::createForWriting},
-        {HostCall::open, EMFILE, 4, FileOperation::createForWriting},
-        {HostCall::open, EROFS, 5, FileOperation::createForWriting},
-        {HostCall::write, ENOSPC, 101, FileOperation::write},
-        {HostCall::write, EIO, 162, FileOperation::write},
-        {HostCall::fsync, EIO, 162, FileOperation::close},
-        {HostCall::close, EIO, 162, FileOperation::close},
-        {HostCall::rename, EACCES, 5, FileOperation::close},
-        {HostCall::rename, EXDEV, 162, FileOperation::close},
+        {false, {HostCall::open, ENOSPC, createForWriting}, 101},
+        {false, {HostCall::open, EMFILE, createForWriting}, 4},
+        {false, {HostCall::open, EROFS, createForWriting}, 5},
+        {false, {HostCall::write, ENOSPC, write}, 101},
+        {false, {HostCall::write, EIO, write}, 162},
+        {false, {HostCall::write, ENOSPC, endLine}, 101},
+        {false, {HostCall::fsync, EIO, close}, 162},
+        {false, {HostCall::close, EIO, close}, 162},
+        {false, {HostCall::rename, EACCES, close}, 5},
+        {false, {HostCall::rename, EXDEV, close}, 162},
+        {true, {HostCall::open, EACCES, createForWriting}, 5},
+        {true, {HostCall::read, EIO, createForWriting}, 162},
+        {true, {HostCall::write, ENOSPC, write}, 101},
+        {true, {HostCall::write, ENOSPC, endLine}, 101},
+        {true, {HostCall::write, EIO, endLine}, 162},
+        {true, {HostCall::ftruncate, EIO, close}, 162},
+        {true, {HostCall::fsync, EIO, close}, 162},
+        {true, {HostCall::close, EIO, close}, 162},
     };
     for (const Case& c : cases) {
-        system.failNext(c.call, c.hostErrno, "CDDRIVE.CDI");
-        expectOutcome(rewrite('F'), c.expected, driveSegment, c.at);
-        EXPECT_EQ(system.readFile("CDDRIVE.CDI"), oldContent) << "errno " << c.hostErrno;
-        EXPECT_EQ(system.listFolder(), std::vector<std::string>{"CDDRIVE.CDI"})
-            << "no temporary file is left behind";
+        SCOPED_TRACE(::testing::Message()
+                     << (c.hardLinked ? "hard-linked" : "own name") << ", call "
+                     << static_cast<int>(c.fault.call) << " errno " << c.fault.hostErrno << " at "
+                     << at(c.fault.at));
+        prepare(c.hardLinked);
+        const ino_t original = inodeOf(drivePath);
+        expectOutcome(rewrite('F', {}, c.fault), c.expected, driveSegment, c.fault.at);
+        EXPECT_EQ(system.readFile("CDDRIVE.CDI"), oldContent);
+        EXPECT_EQ(inodeOf(drivePath), original);
+        if (c.hardLinked) {
+            EXPECT_EQ(inodeOf(system.path("other.cdi")), original) << "still one file";
+            EXPECT_EQ(system.listFolder(), (std::vector<std::string>{"CDDRIVE.CDI", "other.cdi"}));
+        } else {
+            EXPECT_EQ(system.listFolder(), std::vector<std::string>{"CDDRIVE.CDI"})
+                << "no temporary file is left behind";
+        }
     }
 }
 
-TEST_F(TextFileRewrite, DiskFullAtTheLineEndLeavesTheOldFile) {
-    system.fillDiskAfter(1);
-    expectOutcome(rewrite('F'), 101, driveSegment, FileOperation::endLine);
-    EXPECT_EQ(system.readFile("CDDRIVE.CDI"), oldContent);
-    system.driveFile().close();
-    EXPECT_THROW(system.ioCheck(), ProgramEnded) << "the close keeps reporting the failure";
-    EXPECT_EQ(system.report(), "Runtime error 101 at 0001:0070.\r\n");
+// The disk fills after one byte. Replaced, the temporary file takes the
+// letter and refuses the line end; in place, the letter covers the old one
+// (no new space) and the line end grows the one-byte file past the space left.
+TEST_F(TextFileRewrite, DiskFullAtTheLineEndLeavesTheOldContent) {
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "hard-linked" : "own name");
+        prepare(hardLinked, "E");
+        system.fillDiskAfter(1);
+        expectOutcome(rewrite('F'), 101, driveSegment, FileOperation::endLine);
+        system.clearFaults();
+        EXPECT_EQ(system.readFile("CDDRIVE.CDI"), "E");
+        system.driveFile().close();
+        // The close keeps reporting the failure.
+        expectOutcome(system.takeIoOutcome(), 101, driveSegment, FileOperation::close);
+    }
+}
+
+// In place, old bytes are kept to be put back up to keptOldBytes: a line that
+// would cover more of a longer file is refused before it is written, and what
+// it had covered already is put back.
+TEST_F(TextFileRewrite, InPlaceCoversNoMoreOldBytesThanItKeeps) {
+    const std::string longOld(SafeRewrite::keptOldBytes + 10, 'x');
+    prepare(true, longOld);
+    TextFile& file = system.driveFile();
+    file.createForWriting();
+    file.write(std::string(SafeRewrite::keptOldBytes, 'y'));
+    EXPECT_FALSE(system.takeIoOutcome().failed()) << "the kept bytes may all be covered";
+    file.endLine();
+    expectOutcome(system.takeIoOutcome(), 162, driveSegment, FileOperation::endLine);
+    EXPECT_EQ(system.readFile("CDDRIVE.CDI"), longOld);
 }
 
 TEST_F(TextFileRewrite, ReadOnlyFileIsAccessDeniedAndUntouched) {
@@ -246,29 +323,6 @@ TEST_F(TextFileRewrite, HardLinkedFileIsRewrittenInPlace) {
     EXPECT_EQ(inodeOf(drivePath), original);
     EXPECT_EQ(inodeOf(system.path("other.cdi")), original);
     EXPECT_EQ(system.listFolder(), (std::vector<std::string>{"CDDRIVE.CDI", "other.cdi"}));
-}
-
-TEST_F(TextFileRewrite, InPlaceFailuresAreReported) {
-    ASSERT_EQ(::link(drivePath.c_str(), system.path("other.cdi").c_str()), 0);
-    struct Case {
-        HostCall call;
-        int hostErrno;
-        int expected;
-        FileOperation at;
-    };
-    const Case cases[] = {
-        {HostCall::open, EACCES, 5, FileOperation::createForWriting},
-        {HostCall::write, ENOSPC, 101, FileOperation::write},
-        {HostCall::ftruncate, EIO, 162, FileOperation::close},
-        {HostCall::fsync, EIO, 162, FileOperation::close},
-        {HostCall::close, EIO, 162, FileOperation::close},
-    };
-    for (const Case& c : cases) {
-        system.failNext(c.call, c.hostErrno, "CDDRIVE.CDI");
-        expectOutcome(rewrite('F'), c.expected, driveSegment, c.at);
-        EXPECT_EQ(inodeOf(system.path("other.cdi")), inodeOf(drivePath)) << "still one file";
-        EXPECT_EQ(system.listFolder(), (std::vector<std::string>{"CDDRIVE.CDI", "other.cdi"}));
-    }
 }
 
 TEST_F(TextFileRewrite, LinkLoopIsPathNotFound) {

@@ -95,6 +95,42 @@ TEST(PosixSystemFake, WorksInAFolderOfItsOwnAndRemovesIt) {
     EXPECT_FALSE(pathExists(folder));
 }
 
+TEST(PosixSystemFake, RemovesAFolderTooDeepToName) {
+    std::array<char, 4096> before{};
+    ASSERT_NE(::getcwd(before.data(), before.size()), nullptr);
+    std::string folder;
+    {
+        FakeSystem system;
+        folder = system.folder();
+        system.enterTooDeepFolder();
+        system.writeFileHere("VGS.EXE", "MZ");
+        std::array<char, 4096> inside{};
+        EXPECT_EQ(::getcwd(inside.data(), inside.size()), nullptr);
+        EXPECT_EQ(errno, ERANGE) << "deeper than a host path";
+    }
+    std::array<char, 4096> after{};
+    ASSERT_NE(::getcwd(after.data(), after.size()), nullptr);
+    EXPECT_STREQ(after.data(), before.data());
+    EXPECT_FALSE(pathExists(folder));
+}
+
+// Bytes over a file's present content take no space on a filling disk; those
+// that grow it do, and the write that crosses the limit is cut short.
+TEST(PosixSystemFake, DiskFillsOnlyForBytesThatGrowAFile) {
+    FakeSystem system;
+    system.writeFile("CDDRIVE.CDI", "E\r\n");
+    system.driveFile().bind(system.path("CDDRIVE.CDI"));
+    ASSERT_EQ(::link(system.path("CDDRIVE.CDI").c_str(), system.path("other.cdi").c_str()), 0);
+    system.fillDiskAfter(2);
+    TextFile& file = system.driveFile();
+    file.createForWriting();
+    file.write("FG");
+    file.write("HIJ");
+    EXPECT_FALSE(system.takeIoOutcome().failed()) << "one byte over the old ones, two new";
+    file.write("K");
+    expectOutcome(system.takeIoOutcome(), 101, driveSegment, FileOperation::write);
+}
+
 TEST(PosixSystemFake, FaultsHitOnceAndOnlyTheNamedFile) {
     FakeSystem system;
     system.writeFile("CDDRIVE.CDI", "E\r\n");

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -8,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "fakes/fake_system.h"
 #include "host/file_reader.h"
 
 namespace quill {
@@ -92,13 +92,15 @@ TEST_F(FileReaderTest, AReadFailureGivesTheSystemsReasonAndClosesTheFile) {
     EXPECT_EQ(host.closes, 1);
 }
 
+// The host refuses the opening, as it does for a file without read permission
+// (which root could read all the same, so the refusal is injected).
 TEST_F(FileReaderTest, AnUnreadableFileGivesPermissionDenied) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
     const std::string locked = write("locked.txt", "x");
-    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-    EXPECT_EQ(readWholeFile(locked.c_str(), buffer_).failure, "Permission denied");
+    FakeHostCalls host;
+    host.arm(HostCall::open, EACCES, locked, false);
+    const FileBytes read = readWholeFile(locked.c_str(), buffer_, host);
+    EXPECT_EQ(read.failure, "Permission denied");
+    EXPECT_TRUE(read.bytes.empty());
 }
 
 }  // namespace

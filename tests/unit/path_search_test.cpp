@@ -100,6 +100,21 @@ TEST_F(PosixSystemSearch, CandidateTooLongForAHostPathIsNotFound) {
     EXPECT_EQ(search("a", "VGS"s + '\0' + ".EXE"), "");
 }
 
+// A current directory deeper than a host path can name: a file found there
+// by a name relative to it has no full path, so it counts as not found and
+// the search goes on to the list.
+TEST_F(PosixSystemSearch, CurrentFolderTooDeepToNameIsPassedOver) {
+    system.makeDirectory("a");
+    file("a/VGS.EXE");
+    const std::string a = system.path("a");
+    system.enterTooDeepFolder();
+    system.writeFileHere("VGS.EXE", "MZ");
+    EXPECT_EQ(search(""), "");
+    EXPECT_EQ(search(a), a + "/VGS.EXE");
+    EXPECT_EQ(search(".:" + a), a + "/VGS.EXE") << "nor through a relative list entry";
+    EXPECT_TRUE(system.expandPath("VGS.EXE").empty());
+}
+
 TEST_F(PosixSystemSearch, ExpandsAgainstTheCurrentFolderLexically) {
     const std::string here = system.folder();
     const std::string parent = here.substr(0, here.rfind('/'));

@@ -14,7 +14,7 @@
 
 #include "fakes/fake_system.h"
 #include "host/posix_text_file.h"
-#include "host/write_fully.h"
+#include "host/write_with_stall_limit.h"
 #include "support/host_expect.h"
 
 namespace quill {

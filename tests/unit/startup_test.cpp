@@ -197,6 +197,37 @@ TEST_F(StartUpTest, FolderNamedLikeTheDriveFileIsPassedOver) {
     EXPECT_EQ(std::string(menu().driveFilePath.view()), system.path("drive/CDDRIVE.CDI"));
 }
 
+// In a current directory deeper than a host path can name, the files there
+// count as not found: those in PATH are taken, or the notice is shown.
+TEST_F(StartUpTest, FilesInACurrentFolderTooDeepToNameAreNotFound) {
+    system.makeDirectory("tools");
+    system.writeFile("tools/VGS.EXE", "stand-in");
+    system.writeFile("tools/CDDRIVE.CDI", "F\r\n");
+    system.setEnvironment("PATH", system.path("tools"));
+    system.enterTooDeepFolder();
+    system.writeFileHere("VGS.EXE", "stand-in");
+    startUp();
+    EXPECT_EQ(std::string(menu().transferPath.view()), system.path("tools/VGS.EXE"));
+    EXPECT_EQ(std::string(menu().driveFilePath.view()), system.path("tools/CDDRIVE.CDI"));
+    console.type(testing::keys::enter);
+    EXPECT_TRUE(runKeys());
+    ASSERT_EQ(system.runs().size(), 1u) << "Enter runs the VGS.EXE of PATH";
+    EXPECT_EQ(std::string(system.runs()[0].program.view()), system.path("tools/VGS.EXE"));
+    EXPECT_EQ(system.runs()[0].commandLine.view().substr(0, 2), "F:");
+}
+
+TEST_F(StartUpTest, BothFilesOnlyInACurrentFolderTooDeepToNameGiveTheNotice) {
+    system.enterTooDeepFolder();
+    system.writeFileHere("VGS.EXE", "stand-in");
+    system.writeFileHere("CDDRIVE.CDI", "E\r\n");
+    console.type("k");
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(system.report(), "") << "no run-time error";
+    EXPECT_EQ(rowMismatch(console.screenAtWait(), 12, 29, "\xBA VGS.EXE NOT FOUND \xBA",
+                          defaultColour, defaultColour),
+              "");
+}
+
 TEST_F(StartUpTest, FarewellAfterF5RestoresTheCursorAndShowsItsLines) {
     console.typeExtended(keyCode::f5);
     EXPECT_EQ(runProgram(), 0);

@@ -1,4 +1,4 @@
-#include "host/write_fully.h"
+#include "host/write_with_stall_limit.h"
 
 #include <signal.h>
 
@@ -73,8 +73,8 @@ int waitForRoom(HostCalls& host, int descriptor, std::int64_t stalledSince,
 
 }  // namespace
 
-int writeFully(HostCalls& host, int descriptor, std::string_view bytes, FileKind kind,
-               TerminalHandover* terminal) {
+int writeWithStallLimit(HostCalls& host, int descriptor, std::string_view bytes, FileKind kind,
+                        TerminalHandover* terminal) {
     bool stalled = false;
     std::int64_t stalledSince = 0;
     while (!bytes.empty()) {

@@ -18,7 +18,7 @@ constexpr std::int64_t stallLimitMs = 10'000;
 // 160 once stallLimitMs pass without progress, as the PC BIOS gave up on a busy
 // printer. Meanwhile the terminal, when there is one, acts on a Ctrl-Break.
 // Returns 0 when everything went out, else the run-time error number.
-int writeFully(HostCalls& host, int descriptor, std::string_view bytes, FileKind kind,
-               TerminalHandover* terminal);
+int writeWithStallLimit(HostCalls& host, int descriptor, std::string_view bytes, FileKind kind,
+                        TerminalHandover* terminal);
 
 }  // namespace quill
