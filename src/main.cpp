@@ -63,12 +63,11 @@ int main(int argc, char** argv) {
     if (useCatalogueFile && !readCatalogueFile(catalogueName, catalogueFile)) {
         return refusedCatalogueStatus;
     }
-    if (!Terminal::available()) {
+    if (!terminal::available()) {
         std::fputs("quillbarrow: needs a terminal (TERM set, standard input and output on a tty)\n",
                    stderr);
         return 1;
     }
-    static Terminal terminal;
     keepTerminfoEntry(1);
     if (!terminalAddressesCursor()) {
         std::fprintf(stderr,
@@ -76,15 +75,14 @@ int main(int argc, char** argv) {
                      std::getenv("TERM"));
         return 1;
     }
-    static TerminalConsole console(terminal, loadTerminalCapabilities(1),
-                                   characterModeFromLocale());
+    static TerminalConsole console(loadTerminalCapabilities(1), characterModeFromLocale());
     static PosixSystem system;
     system.setTerminal(&console);
     if (!console.start()) {
         std::fprintf(stderr,
                      "quillbarrow: the terminfo entry for TERM=%s gives strings too long to "
                      "restore the terminal with (more than %zu bytes)\n",
-                     std::getenv("TERM"), Terminal::restoreCapacity);
+                     std::getenv("TERM"), terminal::restoreCapacity);
         return 1;
     }
     system.openPrinter();

@@ -1,8 +1,9 @@
 #!/bin/sh
-# Keeps the rooms apart. Only the terminal and host rooms (and main.cpp, which
-# wires them) may include a system, POSIX or terminfo header: everything else
-# includes the C++ standard library (headers without ".h") and our own headers
-# from the rooms below it. Prints each offending line; exits 1 if there is one.
+# Keeps the rooms apart. Only the terminal and host rooms, the POSIX helpers
+# they share (posix) and main.cpp, which wires them, may include a system,
+# POSIX or terminfo header: everything else includes the C++ standard library
+# (headers without ".h") and our own headers from the rooms below it. Prints
+# each offending line; exits 1 if there is one.
 # Usage: tools/check-rooms.sh [source-folder]
 src=${1:-src}
 status=0
@@ -13,11 +14,22 @@ allowed() {
         ports) echo "ports" ;;
         console) echo "ports console" ;;
         catalogue | screen | control) echo "ports catalogue screen control" ;;
+        posix) echo "posix" ;;
+        terminal) echo "ports console keyboard posix terminal" ;;
+        host) echo "ports posix host" ;;
         *) echo "" ;;
     esac
 }
 
-for room in ports console catalogue screen control; do
+# The rooms that reach the operating system.
+system_allowed() {
+    case $1 in
+        posix | terminal | host) return 0 ;;
+        *) return 1 ;;
+    esac
+}
+
+for room in ports console catalogue screen control posix terminal host; do
     [ -d "$src/$room" ] || continue
     rooms=$(allowed "$room")
     for file in "$src/$room"/*.h "$src/$room"/*.cpp; do
@@ -26,6 +38,7 @@ for room in ports console catalogue screen control; do
             header=$(printf '%s\n' "$line" | sed -n 's/.*#[[:space:]]*include[[:space:]]*[<"]\([^>"]*\)[>"].*/\1/p')
             case $line in
                 *'<'*)
+                    system_allowed "$room" && continue
                     # Standard C++ headers have no extension and no folder.
                     case $header in
                         */* | *.*) echo "$file:$line: system header in the $room room" ;;

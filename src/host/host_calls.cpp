@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <ctime>
 
 namespace quill {
@@ -81,11 +80,6 @@ int HostCalls::waitWritable(int descriptor, int timeoutMs, const sigset_t& waitM
 
 std::int64_t HostCalls::nowMs() {
     return monotonicMs();
-}
-
-std::int64_t monotonicMs() {
-    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count();
 }
 
 HostCalls& hostCalls() {

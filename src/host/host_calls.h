@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "posix/monotonic_clock.h"
+
 namespace quill {
 
 // Every host call the text files make, in one place: a test double derives
@@ -42,9 +44,6 @@ class HostCalls {
     // monotonicMs(), unless a test double moves its own clock.
     virtual std::int64_t nowMs();
 };
-
-// Milliseconds on a clock that only goes forward: the host's one clock.
-std::int64_t monotonicMs();
 
 // The host itself, for the program.
 HostCalls& hostCalls();

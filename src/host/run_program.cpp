@@ -9,6 +9,7 @@
 #include "host/host_calls.h"
 #include "host/host_path.h"
 #include "host/posix_system.h"
+#include "posix/signals_held.h"
 
 // Running the transfer program as a shell runs a job: fork and exec into a
 // process group of its own, which holds the terminal's foreground while it
@@ -35,12 +36,6 @@ struct SavedSignals {
     sigset_t mask{};
     sigset_t waited{};
 };
-
-bool ignoredNow(int signalNumber) {
-    struct sigaction current {};
-    ::sigaction(signalNumber, nullptr, &current);
-    return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
-}
 
 void holdSignals(SavedSignals& saved) {
     struct sigaction ignore {};

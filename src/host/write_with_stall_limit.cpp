@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "posix/signals_held.h"
+
 namespace quill {
 
 namespace {
@@ -14,34 +16,15 @@ void actOnCtrlBreak(TerminalHandover* terminal) {
     }
 }
 
-// SIGINT (Ctrl-Break) held back from the look for one until the wait itself
-// lets it through: one that arrives just before the wait then cuts it short,
-// instead of being seen only when the wait ends.
-class InterruptHeldBack {
-  public:
-    InterruptHeldBack() {
-        sigset_t interrupt;
-        sigemptyset(&interrupt);
-        sigaddset(&interrupt, SIGINT);
-        ::sigprocmask(SIG_BLOCK, &interrupt, &outside_);
-    }
-    ~InterruptHeldBack() { ::sigprocmask(SIG_SETMASK, &outside_, nullptr); }
-    InterruptHeldBack(const InterruptHeldBack&) = delete;
-    InterruptHeldBack& operator=(const InterruptHeldBack&) = delete;
-
-    // The mask to wait with: the one in force outside.
-    const sigset_t& outside() const { return outside_; }
-
-  private:
-    sigset_t outside_{};
-};
-
 // One wait of at most timeoutMs, with a look for a Ctrl-Break before and after.
 int waitOnce(HostCalls& host, int descriptor, int timeoutMs, TerminalHandover* terminal,
              int& waitErrno) {
     int ready = 0;
     {
-        const InterruptHeldBack heldBack;
+        // SIGINT (Ctrl-Break) held back from the look for one until the wait
+        // itself lets it through: one that arrives just before the wait then
+        // cuts it short, instead of being seen only when the wait ends.
+        const SignalsHeld heldBack({SIGINT});
         actOnCtrlBreak(terminal);
         ready = host.waitWritable(descriptor, timeoutMs, heldBack.outside());
         waitErrno = errno;

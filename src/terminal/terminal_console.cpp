@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "posix/monotonic_clock.h"
+#include "terminal/job_control.h"
 #include "terminal/terminfo.h"
 
 namespace quill {
@@ -43,7 +45,7 @@ bool mouseRequested() {
 }
 
 std::uint64_t nowMs() {
-    return static_cast<std::uint64_t>(Terminal::nowMs());
+    return static_cast<std::uint64_t>(monotonicMs());
 }
 
 // Modes a program run meanwhile may have left set, each of which spoils what
@@ -64,9 +66,8 @@ std::string characterResets(const TerminalCapabilities& caps) {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(Terminal& terminal, TerminalCapabilities capabilities,
-                                 CharacterMode mode)
-    : terminal_(terminal), output_(std::move(capabilities), mode) {
+TerminalConsole::TerminalConsole(TerminalCapabilities capabilities, CharacterMode mode)
+    : output_(std::move(capabilities), mode) {
     addTerminfoKeys(decoder_, terminalFd);
     modeResets_ = std::string(originModeReset);
     if (output_.capabilities().scrollRegion) {
@@ -81,12 +82,12 @@ bool TerminalConsole::start() {
     decoder_.acceptMouse(mouseWanted_);
     // The bytes that give the terminal back are prepared now, so that a
     // signal handler only has to write them.
-    if (!terminal_.setRestoreSequence(restoreSequence())) {
+    if (!terminal::setRestoreSequence(restoreSequence())) {
         return false;
     }
-    terminal_.open();
+    terminal::open();
     const std::string_view enter = output_.enter(cursorVisible());
-    terminal_.write(output_.ask(gate_.probing(nowMs(), enter.size())));
+    terminal::write(output_.ask(gate_.probing(nowMs(), enter.size())));
     setMouseReporting(true);
     started_ = true;
     return true;
@@ -101,7 +102,7 @@ std::string TerminalConsole::restoreSequence() {
 
 void TerminalConsole::setMouseReporting(bool on) {
     if (mouseWanted_) {
-        terminal_.write(on ? mouseReportsOn : mouseReportsOff);
+        terminal::write(on ? mouseReportsOn : mouseReportsOff);
     }
 }
 
@@ -110,19 +111,19 @@ void TerminalConsole::present(bool ask) {
         return;
     }
     resumeIfContinued();
-    const TerminalSize size = terminal_.size();
+    const TerminalSize size = terminal::size();
     const std::string_view frame = output_.frame(screen_, cursorVisible(), size.columns, size.rows);
-    terminal_.write(ask && !frame.empty() ? output_.ask(gate_.presenting(nowMs(), frame.size()))
+    terminal::write(ask && !frame.empty() ? output_.ask(gate_.presenting(nowMs(), frame.size()))
                                           : frame);
     pacer_.presented();
 }
 
 void TerminalConsole::presentWhenDue() {
     takeDeviceAnswers();
-    const bool inputWaiting = nextCodeReady() || terminal_.inputWaiting();
+    const bool inputWaiting = nextCodeReady() || terminal::inputWaiting();
     const std::uint64_t now = nowMs();
     if (pacer_.shouldPresent(inputWaiting, now) &&
-        gate_.mayPresent(now, terminal_.outputQueued())) {
+        gate_.mayPresent(now, terminal::outputQueued())) {
         present(true);
     }
 }
@@ -148,11 +149,11 @@ int TerminalConsole::untilHeldFrameMayGo(int timeoutMs) {
 void TerminalConsole::awaitDeviceAnswer() {
     takeDeviceAnswers();
     while (gate_.awaitingAnswer(nowMs()) && decoder_.roomForBytes() > 0) {
-        if (!terminal_.waitForInput(gate_.waitLimitMs(nowMs()))) {
+        if (!terminal::waitForInput(gate_.waitLimitMs(nowMs()))) {
             continue;
         }
         char byte = 0;
-        const long got = terminal_.readAvailable(&byte, 1);
+        const long got = terminal::readAvailable(&byte, 1);
         if (got < 0) {
             return;
         }
@@ -162,22 +163,22 @@ void TerminalConsole::awaitDeviceAnswer() {
 }
 
 void TerminalConsole::beforeConsoleUse() {
-    if (Terminal::interruptPending()) {
+    if (terminal::interruptPending()) {
         ctrlBreak();
     }
     resumeIfContinued();
 }
 
 void TerminalConsole::resumeIfContinued() {
-    if (!started_ || !Terminal::takeContinued()) {
+    if (!started_ || !terminal::takeContinued()) {
         return;
     }
     // Raw mode first: continued in the background, the program stops here
     // until it is brought back, before anything is written.
-    terminal_.enterRawMode();
-    Terminal::markScreenTaken();
-    terminal_.write(modeResets_);
-    terminal_.write(output_.enter(cursorVisible()));
+    terminal::enterRawMode();
+    terminal::markScreenTaken();
+    terminal::write(modeResets_);
+    terminal::write(output_.enter(cursorVisible()));
     setMouseReporting(true);
 }
 
@@ -187,7 +188,7 @@ void TerminalConsole::resumeIfContinued() {
 bool TerminalConsole::pullInput() {
     while (!decoder_.hasCode()) {
         char byte = 0;
-        const long got = terminal_.readAvailable(&byte, 1);
+        const long got = terminal::readAvailable(&byte, 1);
         if (got < 0) {
             return false;
         }
@@ -212,7 +213,7 @@ std::uint8_t TerminalConsole::readKey() {
 }
 
 bool TerminalConsole::menuShown() {
-    const TerminalSize size = terminal_.size();
+    const TerminalSize size = terminal::size();
     return TerminalOutput::fits(size.columns, size.rows);
 }
 
@@ -235,7 +236,7 @@ void TerminalConsole::awaitInput() {
         timeout = deadline > now ? static_cast<int>(deadline - now) : 0;
     }
     timeout = untilHeldFrameMayGo(timeout);
-    const bool ready = terminal_.waitForInput(timeout);
+    const bool ready = terminal::waitForInput(timeout);
     beforeConsoleUse();
     if (ready) {
         if (!pullInput()) {
@@ -258,7 +259,7 @@ bool TerminalConsole::nextCodeReady() {
         }
         if (!isScanCode && code == suspendKey) {
             awaitDeviceAnswer();
-            Terminal::stopAsJob();
+            terminal::stopAsJob();
             continue;
         }
         ahead_.ready = true;
@@ -306,14 +307,14 @@ void TerminalConsole::waitForKeystroke() {
             return;
         }
         present();
-        const bool ready = terminal_.waitForInput(-1);
-        if (Terminal::interruptPending()) {
+        const bool ready = terminal::waitForInput(-1);
+        if (terminal::interruptPending()) {
             return;
         }
         if (!ready) {
             continue;  // a resize or a continue: painted again
         }
-        if (terminal_.hungUp()) {
+        if (terminal::hungUp()) {
             terminalGone();
         }
         if (menuShown()) {
@@ -324,7 +325,7 @@ void TerminalConsole::waitForKeystroke() {
 }
 
 void TerminalConsole::discardWaitingInput() {
-    while (terminal_.readAvailable(input_.data(), input_.size()) > 0) {
+    while (terminal::readAvailable(input_.data(), input_.size()) > 0) {
     }
 }
 
@@ -332,46 +333,46 @@ void TerminalConsole::releaseTerminal() {
     present();
     awaitDeviceAnswer();
     // The program that takes over writes in the colours the menu writes in.
-    terminal_.write(output_.writingColours(screen_));
-    terminal_.write(output_.capabilities().keypadOff);
+    terminal::write(output_.writingColours(screen_));
+    terminal::write(output_.capabilities().keypadOff);
     setMouseReporting(false);
 }
 
 void TerminalConsole::reclaimTerminal() {
-    terminal_.write(modeResets_);
-    terminal_.write(output_.capabilities().keypadOn);
+    terminal::write(modeResets_);
+    terminal::write(output_.capabilities().keypadOn);
     setMouseReporting(true);
     output_.invalidate();
 }
 
 void TerminalConsole::giveForeground(int processGroup) {
-    terminal_.giveForeground(processGroup);
+    terminal::giveForeground(processGroup);
 }
 
 void TerminalConsole::takeForeground() {
-    terminal_.takeForeground();
+    terminal::takeForeground();
 }
 
 void TerminalConsole::stopWithChild() {
-    Terminal::stopAsJob();
+    terminal::stopAsJob();
 }
 
 bool TerminalConsole::resumeChild(int processGroup) {
-    if (!Terminal::takeContinued()) {
+    if (!terminal::takeContinued()) {
         return false;
     }
     // Brought back with fg: the child's screen and modes as it had them, and
     // the foreground for it. Continued in the background, the child is
     // continued there too, and stops when it reads.
-    if (!terminal_.inForeground()) {
-        Terminal::forgetForeground();
+    if (!terminal::inForeground()) {
+        terminal::forgetForeground();
         return true;
     }
-    Terminal::markScreenTaken();
-    terminal_.write(output_.capabilities().enterAlternateScreen);
-    terminal_.write(output_.capabilities().keypadOff);
-    terminal_.giveForeground(processGroup);
-    terminal_.applyModesAtStop();
+    terminal::markScreenTaken();
+    terminal::write(output_.capabilities().enterAlternateScreen);
+    terminal::write(output_.capabilities().keypadOff);
+    terminal::giveForeground(processGroup);
+    terminal::applyModesAtStop();
     return true;
 }
 
@@ -380,7 +381,7 @@ void TerminalConsole::restoreTerminal() {
     if (started_) {
         awaitDeviceAnswer();
     }
-    Terminal::restore();
+    terminal::restore();
     started_ = false;
 }
 
@@ -388,20 +389,20 @@ void TerminalConsole::restoreTerminalKeepingScreen() {
     const bool wasStarted = started_;
     restoreTerminal();
     if (wasStarted) {
-        const TerminalSize size = terminal_.size();
-        terminal_.write(output_.farewell(screen_, size.columns, size.rows));
+        const TerminalSize size = terminal::size();
+        terminal::write(output_.farewell(screen_, size.columns, size.rows));
     }
 }
 
 void TerminalConsole::ctrlBreak() {
-    Terminal::takeInterrupt();
+    terminal::takeInterrupt();
     awaitDeviceAnswer();  // before the input is dropped, with the answer in it
     decoder_.clear();
     ahead_ = {};
     discardWaitingInput();
     // The caret and C go to the screen the user is given back.
     restoreTerminal();
-    terminal_.write("^C\r\n");
+    terminal::write("^C\r\n");
     std::_Exit(ctrlBreakExitCode);
 }
 

@@ -23,7 +23,7 @@ namespace quill {
 // asks the terminal for mouse reports.
 class TerminalConsole : public ScreenConsole, public TerminalHandover {
   public:
-    TerminalConsole(Terminal& terminal, TerminalCapabilities capabilities, CharacterMode mode);
+    TerminalConsole(TerminalCapabilities capabilities, CharacterMode mode);
 
     // Raw mode, signal handlers, the alternate screen. False, with nothing
     // touched, where the bytes that give the terminal back would not fit the
@@ -100,7 +100,6 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     [[noreturn]] void ctrlBreak();
     [[noreturn]] void terminalGone();
 
-    Terminal& terminal_;
     TerminalOutput output_;
     KeyDecoder decoder_;
     FramePacer pacer_;

@@ -58,11 +58,11 @@ ChildRun runOnPseudoTerminal(Body body) {
     return run;
 }
 
-int openTerminal(Terminal& terminal) {
-    if (!terminal.setRestoreSequence(givenBack)) {
+int openTerminal() {
+    if (!terminal::setRestoreSequence(givenBack)) {
         return 10;
     }
-    terminal.open();
+    terminal::open();
     return 0;
 }
 
@@ -76,8 +76,7 @@ int recurse(long depth) {
 
 TEST(TerminalSignalsTest, AStackOverflowStillGivesTheTerminalBack) {
     const ChildRun run = runOnPseudoTerminal([] {
-        static Terminal terminal;
-        if (const int failed = openTerminal(terminal)) {
+        if (const int failed = openTerminal()) {
             return failed;
         }
         return recurse(0);
@@ -93,12 +92,11 @@ TEST(TerminalSignalsTest, ASignalBeforeTheWaitEndsIt) {
     for (int signalNumber : {SIGWINCH, SIGINT, SIGCONT}) {
         SCOPED_TRACE(signalNumber);
         const ChildRun run = runOnPseudoTerminal([signalNumber] {
-            static Terminal terminal;
-            if (const int failed = openTerminal(terminal)) {
+            if (const int failed = openTerminal()) {
                 return failed;
             }
             raise(signalNumber);
-            return terminal.waitForInput(-1) ? 11 : 0;
+            return terminal::waitForInput(-1) ? 11 : 0;
         });
         ASSERT_TRUE(WIFEXITED(run.status)) << "the wait slept through it: status " << run.status;
         EXPECT_EQ(WEXITSTATUS(run.status), 0);
@@ -113,8 +111,7 @@ TEST(TerminalSignalsTest, ABlockedMaskInheritedIsUndone) {
             sigaddset(&blocked, signalNumber);
         }
         sigprocmask(SIG_BLOCK, &blocked, nullptr);
-        static Terminal terminal;
-        if (const int failed = openTerminal(terminal)) {
+        if (const int failed = openTerminal()) {
             return failed;
         }
         sigset_t now;
@@ -134,18 +131,17 @@ TEST(TerminalSignalsTest, ABlockedMaskInheritedIsUndone) {
 
 TEST(TerminalSignalsTest, ARestoreSequenceThatDoesNotFitIsRefusedWhole) {
     const ChildRun run = runOnPseudoTerminal([] {
-        static Terminal terminal;
-        const std::string tooLong(Terminal::restoreCapacity + 1, 'x');
-        const std::string fitting(Terminal::restoreCapacity, 'y');
-        if (terminal.setRestoreSequence(tooLong) || !terminal.setRestoreSequence(fitting)) {
+        const std::string tooLong(terminal::restoreCapacity + 1, 'x');
+        const std::string fitting(terminal::restoreCapacity, 'y');
+        if (terminal::setRestoreSequence(tooLong) || !terminal::setRestoreSequence(fitting)) {
             return 13;
         }
-        Terminal::restore();
+        terminal::restore();
         return 0;
     });
     ASSERT_TRUE(WIFEXITED(run.status));
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
-    EXPECT_EQ(run.output, std::string(Terminal::restoreCapacity, 'y'));
+    EXPECT_EQ(run.output, std::string(terminal::restoreCapacity, 'y'));
 }
 
 }  // namespace

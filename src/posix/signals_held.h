@@ -1,0 +1,40 @@
+#pragma once
+
+#include <signal.h>
+
+#include <initializer_list>
+
+namespace quill {
+
+// Holds signals back for its lifetime and then puts the mask back as it was;
+// usable in a signal handler. outside() is the mask in force before, for a
+// wait (ppoll) that lets them through while it waits.
+class SignalsHeld {
+  public:
+    explicit SignalsHeld(std::initializer_list<int> signalNumbers) {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signalNumber : signalNumbers) {
+            sigaddset(&held, signalNumber);
+        }
+        sigprocmask(SIG_BLOCK, &held, &outside_);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &outside_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+    const sigset_t& outside() const { return outside_; }
+
+  private:
+    sigset_t outside_{};
+};
+
+// True where the signal's disposition is to be ignored (as nohup leaves
+// SIGHUP): such a signal is left ignored.
+inline bool ignoredNow(int signalNumber) {
+    struct sigaction current {};
+    sigaction(signalNumber, nullptr, &current);
+    return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+}
+
+}  // namespace quill

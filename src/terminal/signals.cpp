@@ -1,0 +1,206 @@
+#include "terminal/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "posix/signals_held.h"
+#include "terminal/job_control.h"
+#include "terminal/terminal_state.h"
+
+namespace quill::terminal {
+namespace {
+
+// The handlers that leave a flag for the loop also write a byte here, and the
+// wait for input watches it beside the terminal: a signal that arrives after
+// the loop looked at its flag and before the wait began still ends the wait.
+int wakeReadFd = -1;
+int wakeWriteFd = -1;
+
+// The fatal-signal handler's own stack, so that a stack overflow still gives
+// the terminal back.
+constexpr std::size_t alternateStackSize = 64 * 1024;
+alignas(16) char alternateStack[alternateStackSize];
+
+void wakeTheWait() {
+    const int savedErrno = errno;
+    if (wakeWriteFd >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = ::write(wakeWriteFd, &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+// The terminal sends its signal keys' signals (SI_KERNEL) to its foreground
+// group, and the program has those keys off whenever it holds the terminal:
+// such a signal was meant for a transfer program the terminal was lent to,
+// and reached the program only because the line discipline picked the group
+// after the terminal was taken back. Only one sent by a process counts.
+bool fromTheSignalKeys(const siginfo_t* info) {
+    return info != nullptr && info->si_code == SI_KERNEL;
+}
+
+void onInterrupt(int, siginfo_t* info, void*) {
+    if (!fromTheSignalKeys(info)) {
+        state.interruptFlag = 1;
+        wakeTheWait();
+    }
+}
+void onResize(int) {
+    wakeTheWait();
+}
+void onContinue(int) {
+    state.continuedFlag = 1;
+    wakeTheWait();
+}
+
+// Ends the program at once with the terminal given back, then lets the signal
+// take its usual course so the parent sees how the program ended.
+void endBy(int signalNumber) {
+    restore();
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+// Ctrl-\ is a signal key like Ctrl-C: see fromTheSignalKeys.
+void onFatalSignal(int signalNumber, siginfo_t* info, void*) {
+    if (signalNumber == SIGQUIT && fromTheSignalKeys(info)) {
+        return;
+    }
+    endBy(signalNumber);
+}
+
+// A SIGPIPE raised by a write of our own (the printer's reader has gone) is
+// left to that write, which fails with EPIPE and is reported as a run-time
+// error; one sent by another process ends the program like the others.
+void onBrokenPipe(int signalNumber, siginfo_t* info, void*) {
+    if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) {
+        return;
+    }
+    endBy(signalNumber);
+}
+
+void installHandler(int signalNumber, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signalNumber, &action, nullptr);
+}
+
+void installHandler(int signalNumber, void (*handler)(int, siginfo_t*, void*), int flags) {
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags | SA_SIGINFO;
+    sigaction(signalNumber, &action, nullptr);
+}
+
+// Every signal whose default action ends the process, but SIGINT (Ctrl-Break),
+// SIGPIPE (see onBrokenPipe) and the real-time signals, which are numbered at
+// run time.
+constexpr int endingSignals[] = {
+    SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGXFSZ,   SIGPOLL, SIGSYS,  SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// A signal ignored when the program started (SIGHUP under nohup) stays ignored.
+// The handlers run on their own stack: a stack overflow ends the program too.
+void installEndingHandlers() {
+    for (int ending : endingSignals) {
+        if (!ignoredNow(ending)) {
+            installHandler(ending, onFatalSignal, SA_RESETHAND | SA_ONSTACK);
+        }
+    }
+    for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) {
+        if (!ignoredNow(realTime)) {
+            installHandler(realTime, onFatalSignal, SA_RESETHAND | SA_ONSTACK);
+        }
+    }
+    if (!ignoredNow(SIGPIPE)) {
+        installHandler(SIGPIPE, onBrokenPipe, SA_ONSTACK);
+    }
+}
+
+void useAlternateStack() {
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
+}
+
+// A mask inherited from the parent must not keep the handled signals away.
+void unblockHandledSignals() {
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int signalNumber : {SIGINT, SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE, SIGCHLD}) {
+        sigaddset(&handled, signalNumber);
+    }
+    for (int ending : endingSignals) {
+        sigaddset(&handled, ending);
+    }
+    for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) {
+        sigaddset(&handled, realTime);
+    }
+    sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+}
+
+void openWakePipe() {
+    int ends[2];
+    if (wakeReadFd < 0 && pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeReadFd = ends[0];
+        wakeWriteFd = ends[1];
+    }
+}
+
+// SIGTSTP, sent from outside or by stopAsJob; see stopForSignal.
+void onStop(int, siginfo_t* info, void*) {
+    const int savedErrno = errno;
+    if (!fromTheSignalKeys(info) && stopForSignal()) {
+        wakeTheWait();
+    }
+    errno = savedErrno;
+}
+
+}  // namespace
+
+void installSignalHandlers() {
+    openWakePipe();
+    useAlternateStack();
+    // Ignored when the program started, SIGINT stays ignored as the others do.
+    if (!ignoredNow(SIGINT)) {
+        installHandler(SIGINT, onInterrupt, SA_RESTART);
+    }
+    installHandler(SIGWINCH, onResize, SA_RESTART);
+    // A stop and continue let reads, writes and mode changes in progress
+    // finish; the key wait wakes through the wake pipe.
+    if (!ignoredNow(SIGTSTP)) {
+        installHandler(SIGTSTP, onStop, SA_RESTART);
+    }
+    installHandler(SIGCONT, onContinue, SA_RESTART);
+    installEndingHandlers();
+    unblockHandledSignals();
+}
+
+int wakeDescriptor() {
+    return wakeReadFd;
+}
+
+bool takeWakeUps() {
+    char bytes[64];
+    bool woken = false;
+    while (wakeReadFd >= 0 && ::read(wakeReadFd, bytes, sizeof bytes) > 0) {
+        woken = true;
+    }
+    return woken;
+}
+
+}  // namespace quill::terminal

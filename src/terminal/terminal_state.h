@@ -1,0 +1,53 @@
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstddef>
+
+#include "terminal/terminal.h"
+
+// What the terminal room's files share: the process-wide state, in static
+// storage so that the signal handlers can use it, and the two small helpers
+// that every part of the room calls. Room-internal.
+
+namespace quill::terminal {
+
+inline constexpr int inputFd = STDIN_FILENO;
+inline constexpr int outputFd = STDOUT_FILENO;
+
+struct State {
+    // The restore path: the modes found at open and the prepared bytes.
+    termios savedModes{};
+    bool modesSaved = false;
+    char sequence[restoreCapacity]{};
+    std::size_t sequenceLength = 0;
+    volatile sig_atomic_t screenTaken = 0;
+    // Written by the stop handler, published by its flag.
+    termios modesAtStop{};
+    volatile sig_atomic_t modesAtStopSaved = 0;
+    // Left by the handlers for the loop.
+    volatile sig_atomic_t interruptFlag = 0;
+    volatile sig_atomic_t continuedFlag = 0;
+    // The process group the foreground was lent to; 0 while the program keeps
+    // it, or once it has lost it to its own shell (continued in the background).
+    volatile sig_atomic_t handedGroup = 0;
+    // Job control as found at open. The parent is kept so that its end is
+    // seen: the process group is then orphaned, and a stop would never be undone.
+    bool startedAsJob = false;
+    pid_t jobParent = 0;
+};
+extern State state;
+
+// While the foreground is lent to a child, the modes are changed from the
+// background on purpose, with SIGTTOU held. Anywhere else a change from the
+// background (after a continue there) stops the program until it is brought
+// back, as a job's should.
+void setModes(const termios& modes);
+
+// Writes all of bytes, async-signal-safe. A write that takes nothing ends it
+// as an error does, so that it never spins.
+void writeAllSignalSafe(int fd, const char* bytes, std::size_t length);
+
+}  // namespace quill::terminal
