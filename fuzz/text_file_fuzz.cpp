@@ -13,7 +13,7 @@
 #include <string>
 
 #include "host/host_calls.h"
-#include "host/posix_text_file.h"
+#include "host/files/posix_text_file.h"
 #include "host/runtime_error.h"
 
 namespace {

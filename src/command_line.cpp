@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "host/host_calls.h"
-#include "host/write_with_stall_limit.h"
+#include "host/files/write_with_stall_limit.h"
 
 #ifndef QUILLBARROW_VERSION
 #error "the build names the version in QUILLBARROW_VERSION"

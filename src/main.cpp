@@ -7,7 +7,7 @@
 #include "catalogue/catalogue_file.h"
 #include "command_line.h"
 #include "control/menu.h"
-#include "host/file_reader.h"
+#include "host/files/file_reader.h"
 #include "host/posix_system.h"
 #include "terminal/locale.h"
 #include "terminal/terminal.h"

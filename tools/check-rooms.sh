@@ -32,7 +32,8 @@ system_allowed() {
 for room in ports console catalogue screen control posix terminal host; do
     [ -d "$src/$room" ] || continue
     rooms=$(allowed "$room")
-    for file in "$src/$room"/*.h "$src/$room"/*.cpp; do
+    # A room's files, and those of the folders it is divided into.
+    for file in "$src/$room"/*.h "$src/$room"/*.cpp "$src/$room"/*/*.h "$src/$room"/*/*.cpp; do
         [ -f "$file" ] || continue
         grep -n '^[[:space:]]*#[[:space:]]*include' "$file" | while IFS= read -r line; do
             header=$(printf '%s\n' "$line" | sed -n 's/.*#[[:space:]]*include[[:space:]]*[<"]\([^>"]*\)[>"].*/\1/p')

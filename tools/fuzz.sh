@@ -9,8 +9,8 @@ mkdir -p "$build"
 flags="-std=c++20 -O1 -g -Isrc -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all"
 
 clang++ $flags fuzz/key_decoder_fuzz.cpp src/console/key_decoder.cpp src/console/cp437.cpp -o "$build/key_decoder_fuzz"
-clang++ $flags fuzz/text_file_fuzz.cpp src/host/posix_text_file.cpp src/host/safe_rewrite.cpp \
-    src/host/host_path.cpp src/host/host_calls.cpp src/host/write_with_stall_limit.cpp \
+clang++ $flags fuzz/text_file_fuzz.cpp src/host/files/posix_text_file.cpp src/host/files/safe_rewrite.cpp \
+    src/host/host_path.cpp src/host/host_calls.cpp src/host/files/write_with_stall_limit.cpp \
     src/host/runtime_error.cpp -o "$build/text_file_fuzz"
 clang++ $flags fuzz/catalogue_file_fuzz.cpp src/catalogue/catalogue_file.cpp src/catalogue/catalogue.cpp \
     src/catalogue/built_in_catalogue.cpp -o "$build/catalogue_file_fuzz"

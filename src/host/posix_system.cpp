@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "host/host_path.h"
-#include "host/write_with_stall_limit.h"
+#include "host/files/write_with_stall_limit.h"
 
 namespace quill {
 

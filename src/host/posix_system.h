@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "host/host_calls.h"
-#include "host/posix_text_file.h"
+#include "host/files/posix_text_file.h"
 #include "host/runtime_error.h"
 #include "ports/bounded_text.h"
 #include "ports/system_services.h"

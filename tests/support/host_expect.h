@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/posix_text_file.h"
+#include "host/files/posix_text_file.h"
 #include "host/runtime_error.h"
 #include "ports/system_services.h"
 

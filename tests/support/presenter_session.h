@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/terminal_capabilities.h"
-#include "console/terminal_output.h"
+#include "console/presenter/terminal_output.h"
 #include "console/text_screen.h"
 #include "support/terminal_emulator.h"
 

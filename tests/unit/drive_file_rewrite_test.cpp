@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fakes/fake_system.h"
-#include "host/safe_rewrite.h"
+#include "host/files/safe_rewrite.h"
 #include "support/host_expect.h"
 
 namespace quill {

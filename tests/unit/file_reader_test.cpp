@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fakes/fake_system.h"
-#include "host/file_reader.h"
+#include "host/files/file_reader.h"
 
 namespace quill {
 namespace {

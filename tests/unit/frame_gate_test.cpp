@@ -1,4 +1,4 @@
-#include "console/frame_gate.h"
+#include "console/presenter/frame_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "console/frame_pacer.h"
+#include "console/presenter/frame_pacer.h"
 
 namespace quill {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/frame_pacer.h"
+#include "console/presenter/frame_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "fakes/fake_system.h"
-#include "host/posix_text_file.h"
-#include "host/write_with_stall_limit.h"
+#include "host/files/posix_text_file.h"
+#include "host/files/write_with_stall_limit.h"
 #include "support/host_expect.h"
 
 namespace quill {

@@ -1,4 +1,4 @@
-#include "console/screen_diff.h"
+#include "console/presenter/screen_diff.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "console/terminal_encoder.h"
+#include "console/presenter/terminal_encoder.h"
 #include "support/presenter_session.h"
 #include "support/terminal_emulator.h"
 

@@ -1,4 +1,4 @@
-#include "host/safe_rewrite.h"
+#include "host/files/safe_rewrite.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <charconv>
 
 #include "host/runtime_error.h"
-#include "host/write_with_stall_limit.h"
+#include "host/files/write_with_stall_limit.h"
 
 namespace quill {
 

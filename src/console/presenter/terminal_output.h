@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "console/device_question.h"
-#include "console/screen_diff.h"
+#include "console/presenter/screen_diff.h"
 #include "console/terminal_capabilities.h"
-#include "console/terminal_encoder.h"
+#include "console/presenter/terminal_encoder.h"
 #include "console/text_screen.h"
 
 namespace quill {

@@ -8,7 +8,7 @@
 #include "host/host_calls.h"
 #include "host/host_path.h"
 #include "host/runtime_error.h"
-#include "host/safe_rewrite.h"
+#include "host/files/safe_rewrite.h"
 #include "ports/system_services.h"
 
 namespace quill {

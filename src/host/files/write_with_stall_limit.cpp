@@ -1,4 +1,4 @@
-#include "host/write_with_stall_limit.h"
+#include "host/files/write_with_stall_limit.h"
 
 #include <signal.h>
 

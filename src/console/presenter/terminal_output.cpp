@@ -1,4 +1,4 @@
-#include "console/terminal_output.h"
+#include "console/presenter/terminal_output.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "console/frame_gate.h"
+#include "console/presenter/frame_gate.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "host/posix_text_file.h"
+#include "host/files/posix_text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "host/write_with_stall_limit.h"
+#include "host/files/write_with_stall_limit.h"
 
 namespace quill {
 

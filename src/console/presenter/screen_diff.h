@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/terminal_encoder.h"
+#include "console/presenter/terminal_encoder.h"
 #include "console/text_screen.h"
 
 namespace quill {

@@ -1,4 +1,4 @@
-#include "console/screen_diff.h"
+#include "console/presenter/screen_diff.h"
 
 #include <algorithm>
 #include <climits>

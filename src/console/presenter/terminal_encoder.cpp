@@ -1,4 +1,4 @@
-#include "console/terminal_encoder.h"
+#include "console/presenter/terminal_encoder.h"
 
 #include <charconv>
 #include <iterator>
