@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/host_calls.h"
 #include "host/files/posix_text_file.h"
+#include "host/host_calls.h"
 #include "host/runtime_error.h"
 
 namespace {

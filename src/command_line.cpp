@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "host/host_calls.h"
 #include "host/files/write_with_stall_limit.h"
+#include "host/host_calls.h"
 
 #ifndef QUILLBARROW_VERSION
 #error "the build names the version in QUILLBARROW_VERSION"

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host_path.h"
 #include "host/files/write_with_stall_limit.h"
+#include "host/host_path.h"
 
 namespace quill {
 

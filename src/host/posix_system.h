@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/host_calls.h"
 #include "host/files/posix_text_file.h"
+#include "host/host_calls.h"
 #include "host/runtime_error.h"
 #include "ports/bounded_text.h"
 #include "ports/system_services.h"

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal_capabilities.h"
 #include "console/presenter/terminal_output.h"
+#include "console/terminal_capabilities.h"
 #include "console/text_screen.h"
 #include "support/terminal_emulator.h"
 

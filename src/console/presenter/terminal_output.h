@@ -4,8 +4,8 @@
 
 #include "console/device_question.h"
 #include "console/presenter/screen_diff.h"
-#include "console/terminal_capabilities.h"
 #include "console/presenter/terminal_encoder.h"
+#include "console/terminal_capabilities.h"
 #include "console/text_screen.h"
 
 namespace quill {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/files/safe_rewrite.h"
 #include "host/host_calls.h"
 #include "host/host_path.h"
 #include "host/runtime_error.h"
-#include "host/files/safe_rewrite.h"
 #include "ports/system_services.h"
 
 namespace quill {

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <charconv>
 
-#include "host/runtime_error.h"
 #include "host/files/write_with_stall_limit.h"
+#include "host/runtime_error.h"
 
 namespace quill {
 
