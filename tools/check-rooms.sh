@@ -12,12 +12,13 @@ allowed() {
     case $1 in
         ports) echo "ports" ;;
         console) echo "ports console" ;;
+        keyboard) echo "ports console keyboard" ;;
         catalogue | screen | control) echo "ports catalogue screen control" ;;
         *) echo "" ;;
     esac
 }
 
-for room in ports console catalogue screen control; do
+for room in ports console keyboard catalogue screen control; do
     [ -d "$src/$room" ] || continue
     rooms=$(allowed "$room")
     for file in "$src/$room"/*.h "$src/$room"/*.cpp; do

@@ -7,9 +7,9 @@
 
 #include "console/frame_gate.h"
 #include "console/frame_pacer.h"
-#include "console/key_decoder.h"
 #include "console/screen_console.h"
 #include "console/terminal_output.h"
+#include "keyboard/key_decoder.h"
 #include "ports/system_services.h"
 #include "terminal/terminal.h"
 
