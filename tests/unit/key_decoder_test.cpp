@@ -226,29 +226,32 @@ TEST(KeyDecoderTiming, UnfinishedUtf8CharacterGivesItsBytes) {
     EXPECT_EQ(takeAll(decoder), (Codes{0xe2, 0x95}));
 }
 
-TEST(KeyDecoderTiming, PasteWithoutEndMarkIsSkippedUntilQuiet) {
-    KeyDecoder decoder;
-    decoder.feed("\033[200~abc", startMs);
-    EXPECT_TRUE(decoder.waitingForMore());
-    EXPECT_EQ(decoder.deadlineMs(), startMs + KeyDecoder::pasteWaitMs);
-    decoder.feed("def", startMs + KeyDecoder::pasteWaitMs - 1);
-    EXPECT_FALSE(decoder.hasCode());
-    decoder.timeout(decoder.deadlineMs());
-    EXPECT_FALSE(decoder.waitingForMore());
-    decoder.feed("y", startMs + 5000);
-    EXPECT_EQ(takeAll(decoder), Codes{'y'});
-}
-
-TEST(KeyDecoderTiming, StringWithoutEndIsSkippedUntilQuiet) {
-    KeyDecoder decoder;
-    decoder.feed("\033]0;ti", startMs);
-    EXPECT_EQ(decoder.deadlineMs(), startMs + KeyDecoder::stringWaitMs);
-    decoder.feed("tle?Q", startMs + KeyDecoder::stringWaitMs - 1);
-    EXPECT_FALSE(decoder.hasCode());
-    decoder.timeout(decoder.deadlineMs());
-    EXPECT_FALSE(decoder.waitingForMore());
-    decoder.feed("Q", startMs + 5000);
-    EXPECT_EQ(takeAll(decoder), Codes{'Q'});
+// A paste or a string whose end mark is lost is skipped until a quiet of its
+// own wait, longer than the one after ESC; then bytes are keys again.
+TEST(KeyDecoderTiming, UnendedPasteOrStringIsSkippedUntilQuiet) {
+    const struct {
+        std::string_view label;
+        std::string_view opening;
+        std::string_view more;  // fed just before the wait runs out
+        std::uint64_t waitMs;
+        std::string_view after;
+    } cases[] = {
+        {"paste", "\033[200~abc", "def", KeyDecoder::pasteWaitMs, "y"},
+        {"string", "\033]0;ti", "tle?Q", KeyDecoder::stringWaitMs, "Q"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label));
+        KeyDecoder decoder;
+        decoder.feed(c.opening, startMs);
+        EXPECT_TRUE(decoder.waitingForMore());
+        EXPECT_EQ(decoder.deadlineMs(), startMs + c.waitMs);
+        decoder.feed(c.more, startMs + c.waitMs - 1);
+        EXPECT_FALSE(decoder.hasCode());
+        decoder.timeout(decoder.deadlineMs());
+        EXPECT_FALSE(decoder.waitingForMore());
+        decoder.feed(c.after, startMs + 5000);
+        EXPECT_EQ(takeAll(decoder), Codes(c.after.begin(), c.after.end()));
+    }
 }
 
 TEST(KeyDecoderTiming, SplitStringTerminatorStillEndsTheString) {
@@ -281,23 +284,38 @@ TEST(KeyDecoderStrings, StringThatNeverEndsSwallowsABoundedLength) {
     EXPECT_EQ(takeAll(endedInTime), Codes{'Q'});
 }
 
-TEST(KeyDecoderQueue, FullQueueDropsFurtherCodes) {
-    KeyDecoder decoder;
-    decoder.feed(std::string(KeyDecoder::codeCapacity, 'a'), startMs);
-    decoder.feed("b", startMs);
-    EXPECT_EQ(decoder.freeCodeSpace(), 0u);
-    EXPECT_EQ(takeAll(decoder), Codes(KeyDecoder::codeCapacity, 'a'));
-    decoder.feed("c", startMs);
-    EXPECT_EQ(takeAll(decoder), Codes{'c'});
-}
-
-TEST(KeyDecoderQueue, ExtendedKeyIsNeverSplit) {
-    KeyDecoder decoder;
-    decoder.feed(std::string(KeyDecoder::codeCapacity - 1, 'a'), startMs);
-    decoder.feed("\033OP", startMs);
-    EXPECT_EQ(takeAll(decoder), Codes(KeyDecoder::codeCapacity - 1, 'a'));
-    decoder.feed("\033OP", startMs);
-    EXPECT_EQ(takeAll(decoder), f1);
+// What finds no room in the queue is dropped whole, never a 0 without its
+// scan code or a mouse code without its action; once there is room, the same
+// bytes give their codes again.
+TEST(KeyDecoderQueue, FullQueueDropsWhatFindsNoRoomWhole) {
+    const struct {
+        std::string_view label;
+        std::size_t filled;  // codes waiting before the bytes are fed
+        std::string_view bytes;
+        Codes codes;
+        Actions actions = {};
+    } cases[] = {
+        {"a character", KeyDecoder::codeCapacity, "b", {'b'}},
+        {"an extended key", KeyDecoder::codeCapacity - 1, "\033OP", f1},
+        {"a mouse report",
+         KeyDecoder::codeCapacity - 1,
+         "\033[<0;4;9M",
+         mouse,
+         {{MouseAction::Kind::press, 4, 9}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label));
+        KeyDecoder decoder;
+        decoder.acceptMouse(true);
+        decoder.feed(std::string(c.filled, 'a'), startMs);
+        decoder.feed(c.bytes, startMs);
+        EXPECT_EQ(decoder.freeCodeSpace(), KeyDecoder::codeCapacity - c.filled);
+        EXPECT_EQ(takeAll(decoder), Codes(c.filled, 'a'));
+        EXPECT_EQ(takeAllActions(decoder), Actions{});
+        decoder.feed(c.bytes, startMs);
+        EXPECT_EQ(takeAll(decoder), c.codes);
+        EXPECT_EQ(takeAllActions(decoder), c.actions);
+    }
 }
 
 TEST(KeyDecoderQueue, CodesComeOutInOrderAcrossTheWrap) {

@@ -99,15 +99,6 @@ TEST(KeyDecoderMouse, ActionCarriesTheTimeOfTheReadThatCompletedIt) {
     EXPECT_EQ(decoder.takeMouseAction().kind, MouseAction::Kind::none);
 }
 
-TEST(KeyDecoderMouse, FullQueueDropsTheReportWhole) {
-    KeyDecoder decoder;
-    decoder.acceptMouse(true);
-    decoder.feed(std::string(KeyDecoder::codeCapacity - 1, 'a'), startMs);
-    decoder.feed("\033[<0;4;9M", startMs);
-    EXPECT_EQ(takeAll(decoder), Codes(KeyDecoder::codeCapacity - 1, 'a'));
-    EXPECT_EQ(decoder.takeMouseAction().kind, MouseAction::Kind::none);
-}
-
 TEST(KeyDecoderMouse, EveryCodeOfAFullQueueCanBeAMouseAction) {
     KeyDecoder decoder;
     decoder.acceptMouse(true);
