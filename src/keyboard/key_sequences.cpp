@@ -24,33 +24,24 @@ constexpr KeyMeaning key(std::uint8_t scan) {
 // The keys of ESC [ n ~ by n, in the VT220 numbering that xterm, rxvt, the
 // Linux console, tmux and PuTTY all follow; 1/4 and 7/8 are the two
 // Home/End pairs in use, and 16 and 22 were never assigned.
-constexpr std::array<KeyMeaning, 25> numberedKeys = {
-    KeyMeaning{},
-    key(scanCode::home),
-    key(scanCode::insert),
-    key(scanCode::del),
-    key(scanCode::end),
-    key(scanCode::pageUp),
-    key(scanCode::pageDown),
-    key(scanCode::home),
-    key(scanCode::end),
-    KeyMeaning{},
-    KeyMeaning{},
-    key(scanCode::f1),
-    key(scanCode::f2),
-    key(scanCode::f3),
-    key(scanCode::f4),
-    key(scanCode::f5),
-    KeyMeaning{},
-    key(scanCode::f6),
-    key(scanCode::f7),
-    key(scanCode::f8),
-    key(scanCode::f9),
-    key(scanCode::f10),
-    KeyMeaning{},
-    key(scanCode::f11),
-    key(scanCode::f12),
-};
+constexpr std::array<KeyMeaning, 25> numberedKeys = [] {
+    std::array<KeyMeaning, 25> keys{};
+    keys[1] = keys[7] = key(scanCode::home);
+    keys[2] = key(scanCode::insert);
+    keys[3] = key(scanCode::del);
+    keys[4] = keys[8] = key(scanCode::end);
+    keys[5] = key(scanCode::pageUp);
+    keys[6] = key(scanCode::pageDown);
+    for (std::uint8_t n = 11; n <= 15; ++n) {
+        keys[n] = key(static_cast<std::uint8_t>(scanCode::f1 + n - 11));
+    }
+    for (std::uint8_t n = 17; n <= 21; ++n) {
+        keys[n] = key(static_cast<std::uint8_t>(scanCode::f6 + n - 17));
+    }
+    keys[23] = key(scanCode::f11);
+    keys[24] = key(scanCode::f12);
+    return keys;
+}();
 
 KeyMeaning numberedKeyMeaning(std::uint32_t number) {
     return number < numberedKeys.size() ? numberedKeys[number] : KeyMeaning{};
