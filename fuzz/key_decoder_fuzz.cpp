@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "keyboard/key_decoder.h"
 
 namespace {
 

@@ -13,6 +13,7 @@ allowed() {
     case $1 in
         ports) echo "ports" ;;
         console) echo "ports console" ;;
+        keyboard) echo "ports console keyboard" ;;
         catalogue | screen | control) echo "ports catalogue screen control" ;;
         posix) echo "posix" ;;
         terminal) echo "ports console keyboard posix terminal" ;;
@@ -29,7 +30,7 @@ system_allowed() {
     esac
 }
 
-for room in ports console catalogue screen control posix terminal host; do
+for room in ports console keyboard catalogue screen control posix terminal host; do
     [ -d "$src/$room" ] || continue
     rooms=$(allowed "$room")
     # A room's files, and those of the folders it is divided into.

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "ports/utf8.h"
+
 namespace quill {
 
 namespace {
@@ -41,33 +43,6 @@ constexpr std::array<char16_t, 256> unicodeOf = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 248-255
 };
 
-constexpr int encode(char32_t codePoint, char* out) {
-    if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) {
-        codePoint = 0xFFFD;
-    }
-    auto byte = [](char32_t bits) { return static_cast<char>(static_cast<unsigned char>(bits)); };
-    if (codePoint < 0x80) {
-        out[0] = byte(codePoint);
-        return 1;
-    }
-    if (codePoint < 0x800) {
-        out[0] = byte(0xC0 | (codePoint >> 6));
-        out[1] = byte(0x80 | (codePoint & 0x3F));
-        return 2;
-    }
-    if (codePoint < 0x10000) {
-        out[0] = byte(0xE0 | (codePoint >> 12));
-        out[1] = byte(0x80 | ((codePoint >> 6) & 0x3F));
-        out[2] = byte(0x80 | (codePoint & 0x3F));
-        return 3;
-    }
-    out[0] = byte(0xF0 | (codePoint >> 18));
-    out[1] = byte(0x80 | ((codePoint >> 12) & 0x3F));
-    out[2] = byte(0x80 | ((codePoint >> 6) & 0x3F));
-    out[3] = byte(0x80 | (codePoint & 0x3F));
-    return 4;
-}
-
 // Every code page 437 glyph lies in the Basic Multilingual Plane: at most 3 bytes.
 struct Utf8Glyph {
     std::array<char, 3> bytes{};
@@ -78,7 +53,7 @@ constexpr std::array<Utf8Glyph, 256> buildUtf8Table() {
     std::array<Utf8Glyph, 256> table{};
     for (std::size_t code = 0; code < table.size(); ++code) {
         char out[4] = {};
-        const int length = encode(unicodeOf[code], out);
+        const int length = encodeUtf8(unicodeOf[code], out);
         for (int i = 0; i < length; ++i) {
             table[code].bytes[static_cast<std::size_t>(i)] = out[i];
         }
@@ -125,10 +100,6 @@ std::uint8_t cp437UpperFromUnicode(char32_t codePoint) {
 std::string_view cp437Utf8(std::uint8_t code) {
     const Utf8Glyph& glyph = utf8Of[code];
     return {glyph.bytes.data(), glyph.length};
-}
-
-int encodeUtf8(char32_t codePoint, char* out) {
-    return encode(codePoint, out);
 }
 
 char cp437LineDrawingSymbol(std::uint8_t code) {

@@ -23,10 +23,6 @@ std::uint8_t cp437UpperFromUnicode(char32_t codePoint);
 // The UTF-8 bytes of cp437ToUnicode(code), from a table built at compile time.
 std::string_view cp437Utf8(std::uint8_t code);
 
-// Writes codePoint as UTF-8 into out, which has room for 4 bytes, and returns
-// the byte count. Surrogates and values beyond U+10FFFF become U+FFFD.
-int encodeUtf8(char32_t codePoint, char* out);
-
 // The codes that show no ink: 0, the blank and 255 (no-break space).
 constexpr bool cp437IsBlank(std::uint8_t code) {
     return code == 0 || code == ' ' || code == 255;

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "console/key_decoder.h"
 #include "console/presenter/frame_gate.h"
 #include "console/presenter/frame_pacer.h"
 #include "console/presenter/terminal_output.h"
 #include "console/screen_console.h"
+#include "keyboard/key_decoder.h"
 #include "ports/system_services.h"
 #include "terminal/terminal.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_decoder.h"
+#include "keyboard/key_decoder.h"
 
 // term.h defines macros named after every capability (columns, lines, ...):
 // it comes last so that they cannot reach any other header.

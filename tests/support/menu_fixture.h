@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "console/key_decoder.h"
 #include "control/menu.h"
 #include "fakes/fake_console.h"
 #include "fakes/fake_system.h"
+#include "keyboard/key_decoder.h"
 #include "support/window_at.h"
 
 namespace quill::testing {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/cp437.h"
+#include "ports/utf8.h"
 
 namespace quill::testing {
 

@@ -7,6 +7,8 @@
 #include <set>
 #include <string_view>
 
+#include "ports/utf8.h"
+
 namespace quill {
 namespace {
 

@@ -13,10 +13,10 @@
 #include <utility>
 
 #include "console/cp437.h"
-#include "console/key_decoder.h"
 #include "console/screen_console.h"
 #include "control/menu.h"
 #include "host/posix_system.h"
+#include "keyboard/key_decoder.h"
 
 // curses.h defines macros named like common words (timeout, clear, ...): it
 // comes last so that they cannot reach any other header.

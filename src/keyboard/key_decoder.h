@@ -6,48 +6,12 @@
 #include <string_view>
 
 #include "console/device_question.h"
+#include "keyboard/added_sequences.h"
+#include "keyboard/fixed_queue.h"
+#include "keyboard/key_meaning.h"
 #include "ports/console.h"
 
 namespace quill {
-
-// Second codes of the extended keys, numbered as the PC keyboard BIOS numbers them.
-namespace scanCode {
-constexpr std::uint8_t f1 = 59;
-constexpr std::uint8_t f2 = 60;
-constexpr std::uint8_t f3 = 61;
-constexpr std::uint8_t f4 = 62;
-constexpr std::uint8_t f5 = 63;
-constexpr std::uint8_t f6 = 64;
-constexpr std::uint8_t f7 = 65;
-constexpr std::uint8_t f8 = 66;
-constexpr std::uint8_t f9 = 67;
-constexpr std::uint8_t f10 = 68;
-constexpr std::uint8_t f11 = 133;
-constexpr std::uint8_t f12 = 134;
-constexpr std::uint8_t home = 71;
-constexpr std::uint8_t up = 72;
-constexpr std::uint8_t pageUp = 73;
-constexpr std::uint8_t left = 75;
-constexpr std::uint8_t right = 77;
-constexpr std::uint8_t end = 79;
-constexpr std::uint8_t down = 80;
-constexpr std::uint8_t pageDown = 81;
-constexpr std::uint8_t insert = 82;
-constexpr std::uint8_t del = 83;
-constexpr std::uint8_t shiftTab = 15;
-// What the BIOS gives for Ctrl-@ (the NUL byte): 0 is taken by the extended-key prefix.
-constexpr std::uint8_t ctrlAt = 3;
-}  // namespace scanCode
-
-// What a key sequence stands for: nothing, a typed character or an extended key.
-struct KeyMeaning {
-    enum class Kind : std::uint8_t { none, character, extended };
-    Kind kind = Kind::none;
-    std::uint8_t code = 0;
-
-    static constexpr KeyMeaning character(std::uint8_t c) { return {Kind::character, c}; }
-    static constexpr KeyMeaning extended(std::uint8_t scan) { return {Kind::extended, scan}; }
-};
 
 // Turns the bytes a terminal sends into the codes a PC keyboard delivers: a
 // typed character as its code page 437 code, an extended key as 0 followed by
@@ -118,8 +82,8 @@ class KeyDecoder {
     // Each action waits with its two codes, so the actions never fill up
     // before the codes do.
     static constexpr std::size_t mouseCapacity = codeCapacity / 2;
-    static constexpr std::size_t maxAddedSequences = 32;
-    static constexpr std::size_t maxAddedSequenceLength = 16;
+    static constexpr std::size_t maxAddedSequences = AddedSequences::capacity;
+    static constexpr std::size_t maxAddedSequenceLength = AddedSequences::maxLength;
     static constexpr std::size_t answerCapacity = 8;
 
     // Decodes bytes read at nowMs. A wait that ran out by nowMs is settled
@@ -127,10 +91,10 @@ class KeyDecoder {
     // dropped, an extended key always as a whole.
     void feed(std::string_view bytes, std::uint64_t nowMs);
 
-    bool hasCode() const { return codeCount_ != 0; }
+    bool hasCode() const { return !codes_.empty(); }
     // The oldest waiting code; 0 when none waits (call hasCode first).
     std::uint8_t takeCode();
-    std::size_t freeCodeSpace() const { return codeCapacity - codeCount_; }
+    std::size_t freeCodeSpace() const { return codes_.freeSpace(); }
     // How many bytes the next feed may bring without a code being lost to a
     // full queue: a byte gives at most two codes, counting the bytes held.
     std::size_t roomForBytes() const {
@@ -185,17 +149,7 @@ class KeyDecoder {
         stringEscape,  // an ESC in a string: ST if a backslash follows
     };
 
-    struct AddedSequence {
-        std::array<char, maxAddedSequenceLength> bytes{};
-        std::uint8_t length = 0;
-        KeyMeaning meaning;
-        std::string_view view() const { return {bytes.data(), length}; }
-    };
     static constexpr std::size_t heldCapacity = 32;
-
-    bool addMeaning(std::string_view bytes, KeyMeaning meaning);
-    const KeyMeaning* addedMeaning(std::string_view sequence) const;
-    bool addedSequenceExtends(std::string_view sequence) const;
 
     void processByte(std::uint8_t byte);
     void processGroundByte(std::uint8_t byte);
@@ -214,15 +168,12 @@ class KeyDecoder {
     void emitMouse(const MouseAction& action);
     void emitHeldBytes();
     void noteDeviceAnswer(DeviceQuestion question);
-    void push(std::uint8_t code);
 
     std::string_view held() const { return {held_.data(), heldLength_}; }
     void hold(std::uint8_t byte);
     void resetToGround();
 
-    std::array<std::uint8_t, codeCapacity> codes_{};
-    std::size_t codeStart_ = 0;
-    std::size_t codeCount_ = 0;
+    FixedQueue<std::uint8_t, codeCapacity> codes_;
 
     std::array<char, heldCapacity> held_{};
     std::size_t heldLength_ = 0;
@@ -236,15 +187,10 @@ class KeyDecoder {
     std::uint64_t carriageReturnMs_ = 0;
     std::uint64_t lastInputMs_ = 0;
 
-    std::array<AddedSequence, maxAddedSequences> added_{};
-    std::size_t addedCount_ = 0;
+    AddedSequences added_;
     bool acceptMouse_ = false;
-    std::array<MouseAction, mouseCapacity> mouseActions_{};
-    std::size_t mouseStart_ = 0;
-    std::size_t mouseCount_ = 0;
-    std::array<DeviceQuestion, answerCapacity> answers_{};
-    std::size_t answerStart_ = 0;
-    std::size_t answerCount_ = 0;
+    FixedQueue<MouseAction, mouseCapacity> mouseActions_;
+    FixedQueue<DeviceQuestion, answerCapacity> answers_;
 };
 
 }  // namespace quill
