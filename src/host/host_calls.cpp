@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <ctime>
+#include "posix/monotonic_clock.h"
 
 namespace quill {
 

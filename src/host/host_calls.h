@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "posix/monotonic_clock.h"
-
 namespace quill {
 
 // Every host call the text files make, in one place: a test double derives

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "host/host_calls.h"
 #include "host/host_path.h"
 #include "host/posix_system.h"
+#include "posix/monotonic_clock.h"
 #include "posix/signals_held.h"
 
 // Running the transfer program as a shell runs a job: fork and exec into a
