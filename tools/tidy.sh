@@ -16,6 +16,7 @@ command -v "$tidy" >/dev/null || {
 
 # Each file's report is held until its run ends, so that reports of files
 # checked side by side do not interleave.
+# shellcheck disable=SC2016 # the inner shell expands them
 find src -name '*.cpp' | sort | xargs -P "$(nproc 2>/dev/null || echo 2)" -n 1 sh -c '
     report=$("$0" -p "$1" --quiet --warnings-as-errors="*" "$2" 2>&1) || {
         printf "%s\n" "$report" | grep -v "warnings\? generated\.$"
