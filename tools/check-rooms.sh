@@ -1,67 +1,104 @@
 #!/bin/sh
-# Keeps the rooms apart. Only the terminal and host rooms, the POSIX helpers
-# they share (posix) and main.cpp, which wires them, may include a system,
-# POSIX or terminfo header: everything else includes the C++ standard library
-# (headers without ".h") and our own headers from the rooms below it. Prints
-# each offending line; exits 1 if there is one.
+# Keeps the rooms apart, as docs/architecture.md draws them: every include
+# points down. A file's room is its folder under src/; it may include headers
+# of its own room and of the rooms its rule names, and, where the rule says
+# so, system, POSIX and terminfo headers (elsewhere only the C++ standard
+# library: headers without ".h" or a folder). A folder within a room is a room
+# of its own that may include the room above it, never the other way round.
+# The files directly in src/ (main.cpp, which wires the rooms) may include
+# everything. Prints each offending line and the rule it breaks; exits 1 if
+# there is one.
 # Usage: tools/check-rooms.sh [source-folder]
 src=${1:-src}
-status=0
 
-# room: the rooms of our own headers it may include.
-allowed() {
-    case $1 in
-        ports) echo "ports" ;;
-        console) echo "ports console" ;;
-        keyboard) echo "ports console keyboard" ;;
-        catalogue | screen | control) echo "ports catalogue screen control" ;;
-        posix) echo "posix" ;;
-        terminal) echo "ports console keyboard posix terminal" ;;
-        host) echo "ports posix host" ;;
-        *) echo "" ;;
-    esac
+# room, whether it reaches the operating system, the rooms it may include.
+rules='
+ports             no   -
+posix             yes  -
+console           no   ports
+console/presenter no   ports console
+keyboard          no   ports
+catalogue         no   ports
+screen            no   ports catalogue
+control           no   ports catalogue screen
+terminal          yes  ports console console/presenter keyboard posix
+host              yes  ports posix
+host/files        yes  ports posix host
+'
+
+# Includes the rules forbid that are still in place, each until its header or
+# its includer moves: the keyboard takes code page 437 and the device
+# questions from the console room, and PosixSystem uses the file room below
+# it. An entry no longer used fails the check, so that it goes with its move.
+pending='
+keyboard console/cp437.h
+keyboard console/device_question.h
+host     host/files/posix_text_file.h
+host     host/files/write_with_stall_limit.h
+'
+
+files=$(find "$src" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+[ -n "$files" ] || {
+    echo "rooms: no sources under $src"
+    exit 1
 }
 
-# The rooms that reach the operating system.
-system_allowed() {
-    case $1 in
-        posix | terminal | host) return 0 ;;
-        *) return 1 ;;
-    esac
+# shellcheck disable=SC2086 # the file names hold no blanks
+awk -v src="$src/" -v rules="$rules" -v pending="$pending" '
+BEGIN {
+    n = split(rules, line, "\n")
+    for (i = 1; i <= n; ++i) {
+        if (split(line[i], f, " ") < 3) continue
+        known[f[1]] = 1
+        system_ok[f[1]] = f[2] == "yes"
+        may[f[1]] = f[3] == "-" ? "" : f[3]
+        for (j = 4; j in f; ++j) may[f[1]] = may[f[1]] " " f[j]
+        for (j = 3; j in f; ++j) allowed[f[1], f[j]] = 1
+    }
+    n = split(pending, line, "\n")
+    for (i = 1; i <= n; ++i) {
+        if (split(line[i], f, " ") == 2) waiting[f[1], f[2]] = 1
+    }
+    status = 0
 }
-
-for room in ports console keyboard catalogue screen control posix terminal host; do
-    [ -d "$src/$room" ] || continue
-    rooms=$(allowed "$room")
-    # A room's files, and those of the folders it is divided into.
-    for file in "$src/$room"/*.h "$src/$room"/*.cpp "$src/$room"/*/*.h "$src/$room"/*/*.cpp; do
-        [ -f "$file" ] || continue
-        grep -n '^[[:space:]]*#[[:space:]]*include' "$file" | while IFS= read -r line; do
-            header=$(printf '%s\n' "$line" | sed -n 's/.*#[[:space:]]*include[[:space:]]*[<"]\([^>"]*\)[>"].*/\1/p')
-            case $line in
-                *'<'*)
-                    system_allowed "$room" && continue
-                    # Standard C++ headers have no extension and no folder.
-                    case $header in
-                        */* | *.*) echo "$file:$line: system header in the $room room" ;;
-                    esac
-                    ;;
-                *)
-                    top=${header%%/*}
-                    ok=no
-                    for r in $rooms; do [ "$top" = "$r" ] && ok=yes; done
-                    [ $ok = yes ] || echo "$file:$line: the $room room may not include $header"
-                    ;;
-            esac
-        done
-    done
-done >"${TMPDIR:-/tmp}/check-rooms.$$"
-
-if [ -s "${TMPDIR:-/tmp}/check-rooms.$$" ]; then
-    cat "${TMPDIR:-/tmp}/check-rooms.$$"
-    status=1
-else
-    echo "rooms: every include points down"
-fi
-rm -f "${TMPDIR:-/tmp}/check-rooms.$$"
-exit $status
+function fail(message) {
+    print message
+    status = 1
+}
+FNR == 1 {
+    room = substr(FILENAME, length(src) + 1)
+    sub(/\/[^\/]*$/, "", room)
+    if (!(room in known)) {
+        fail(FILENAME ": the folder " room " is in no room: give it a rule in tools/check-rooms.sh")
+        nextfile
+    }
+}
+/^[ \t]*#[ \t]*include/ {
+    header = $0
+    sub(/^[^<"]*[<"]/, "", header)
+    sub(/[>"].*$/, "", header)
+    where = FILENAME ":" FNR ": " $0 ": "
+    if ($0 ~ /</) {
+        if (!system_ok[room] && header ~ /[\/.]/)
+            fail(where "the " room " room may include no system header")
+        next
+    }
+    from = header
+    if (!sub(/\/[^\/]*$/, "", from)) from = "(no room)"
+    if (from == room || (room, from) in allowed) next
+    if ((room, header) in waiting) {
+        used[room, header] = 1
+        next
+    }
+    fail(where "the " room " room may include only " (may[room] == "" ? "itself" : "itself, " may[room]))
+}
+END {
+    for (entry in waiting) {
+        if (!(entry in used)) {
+            split(entry, f, SUBSEP)
+            fail("tools/check-rooms.sh: the pending include of " f[2] " by the " f[1] " room is gone: remove its entry")
+        }
+    }
+    if (status == 0) print "rooms: every include points down"
+    exit status
+}' $files

@@ -39,7 +39,10 @@ class Catalogue {
     // program was built and is taken as it stands.
     void loadAlphabetically();
 
-    // For tests that need a hand-made table.
+    // Only tests call these, and they stay for them: a table no load gives (a
+    // few entries, a hand-made line, a cell beyond the count) is how the
+    // screen's and the sort's edge cases are reached without a catalogue file
+    // for each. Inline and unused here, they add nothing to the program.
     void setEntry(int position, const CatalogueEntry& entry) { cells_[position - 1] = entry; }
     void setEntryCount(std::int16_t count) { entryCount_ = count; }
 

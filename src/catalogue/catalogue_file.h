@@ -13,7 +13,7 @@ namespace quill {
 // The most bytes a catalogue file may hold: 600 entries of 80 characters with
 // CR LF take 49,200, and the blank lines between a printout's pages add a few
 // hundred more; the rest is room for more blank lines.
-constexpr std::size_t catalogueFileCapacity = 64 * 1024;
+constexpr std::size_t catalogueFileCapacity = std::size_t{64} * 1024;
 
 // Checks the bytes of a catalogue file and finds its entries. The file holds
 // one entry a line in the fixed columns of the built-in lines, at most 80

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <iterator>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,38 +124,24 @@ std::string sizeCodeOf(const CatalogueEntry& entry) {
     return std::string(columns(entry, 63, entry.column(63) == '1' ? 64 : 63));
 }
 
-// The digits after "SF" and the size code, up to the sixth character of the name.
-int serialOf(const CatalogueEntry& entry) {
-    int serial = 0;
-    for (char c : columns(entry, 63 + sizeCodeOf(entry).size(), 66)) {
-        EXPECT_TRUE(c >= '0' && c <= '9') << entry.view();
-        serial = serial * 10 + (c - '0');
+// Each size code's lines stand together, the groups in this order; the build
+// holds each line's serial to its place in its group, and this the groups
+// themselves: where each opens with serial 1 and where it closes.
+TEST_F(BuiltInCatalogueTest, SizeGroupsOpenAndCloseWhereExpected) {
+    const struct {
+        int first;
+        std::string_view firstImage;
+        int last;
+        std::string_view lastImage;
+    } groups[] = {
+        {1, "SF4001", 131, "SF4131"},       {132, "SF8001", 496, "SF8365"},
+        {497, "SF1001", 506, "SF1010"},     {507, "SF1201", 531, "SF1225"},
+        {532, "SF1601.1", 546, "SF1615.1"},
+    };
+    for (const auto& group : groups) {
+        EXPECT_EQ(imageFileOf(entry(group.first)), group.firstImage) << "position " << group.first;
+        EXPECT_EQ(imageFileOf(entry(group.last)), group.lastImage) << "position " << group.last;
     }
-    return serial;
-}
-
-// Each size code's lines stand together, the groups in this order (their
-// sizes are among the counted facts).
-TEST_F(BuiltInCatalogueTest, SizeGroupsComeInOrder) {
-    std::vector<std::string> groups;
-    for (int p = 1; p <= lastPosition; ++p) {
-        const std::string code = sizeCodeOf(entry(p));
-        if (groups.empty() || groups.back() != code) {
-            groups.push_back(code);
-        }
-    }
-    EXPECT_EQ(groups, (std::vector<std::string>{"4", "8", "10", "12", "16"}));
-}
-
-// Within a group the serial starts at 1 and rises by one: position 132, the
-// first of size code 8, holds SF8001.
-TEST_F(BuiltInCatalogueTest, SerialsRiseByOneThroughEachGroup) {
-    for (int p = 1; p <= lastPosition; ++p) {
-        const bool opensGroup = p == 1 || sizeCodeOf(entry(p)) != sizeCodeOf(entry(p - 1));
-        const int expected = opensGroup ? 1 : serialOf(entry(p - 1)) + 1;
-        EXPECT_EQ(serialOf(entry(p)), expected) << "position " << p;
-    }
-    EXPECT_EQ(columns(entry(132), 61, 66), "SF8001");
 }
 
 // Size code 16 names go on with ".1"; every other name is six characters.
@@ -321,13 +306,6 @@ TEST_F(BuiltInCatalogueTest, OnlyPosition538HasAThirtyFourCharacterTitle) {
         } else {
             EXPECT_LT(length, 34u) << "position " << p;
         }
-    }
-}
-
-TEST_F(BuiltInCatalogueTest, ImageFileNamesAllDiffer) {
-    std::set<std::string_view> names;
-    for (int p = 1; p <= lastPosition; ++p) {
-        EXPECT_TRUE(names.insert(imageFileOf(entry(p))).second) << "position " << p;
     }
 }
 

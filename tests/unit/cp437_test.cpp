@@ -12,32 +12,32 @@
 namespace quill {
 namespace {
 
-TEST(Cp437Test, CodesMapToTheirGlyphs) {
+// Where the C library's code page has control characters (0-31, 127), the PC
+// shows picture glyphs; 0 shows as a blank.
+TEST(Cp437Test, ControlCodesShowThePcPictureGlyphs) {
     const struct {
         std::uint8_t code;
         char32_t unicode;
     } cases[] = {
-        {0, U' '},        {1, U'\u263A'},   {3, U'\u2665'},   {31, U'\u25BC'},  {65, U'A'},
-        {127, U'\u2302'}, {128, U'\u00C7'}, {176, U'\u2591'}, {179, U'\u2502'}, {186, U'\u2551'},
-        {187, U'\u2557'}, {188, U'\u255D'}, {196, U'\u2500'}, {200, U'\u255A'}, {201, U'\u2554'},
-        {205, U'\u2550'}, {219, U'\u2588'}, {223, U'\u2580'}, {225, U'\u00DF'}, {248, U'\u00B0'},
-        {255, U'\u00A0'},
+        {0, U' '},       {1, U'\u263A'},  {3, U'\u2665'},
+        {20, U'\u00B6'}, {31, U'\u25BC'}, {127, U'\u2302'},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cp437ToUnicode(c.code), c.unicode) << "code " << int{c.code};
     }
-    for (int code = 176; code <= 223; ++code) {
-        const char32_t glyph = cp437ToUnicode(static_cast<std::uint8_t>(code));
-        EXPECT_TRUE(glyph >= U'\u2500' && glyph <= U'\u259F') << "code " << code;
-    }
 }
 
+// Every printable code against the C library's IBM437 table, both ways for
+// the codes above 127 (what typed characters are decoded through).
 TEST(Cp437Test, TableAgreesWithTheCLibrarysCodePage) {
     iconv_t converter = iconv_open("UTF-32LE", "IBM437");
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         GTEST_SKIP() << "the C library has no IBM437 converter";
     }
-    for (int code = 128; code <= 255; ++code) {
+    for (int code = 32; code <= 255; ++code) {
+        if (code == 127) {
+            continue;
+        }
         char in = static_cast<char>(code);
         char* inPointer = &in;
         std::size_t inLeft = 1;
@@ -48,6 +48,7 @@ TEST(Cp437Test, TableAgreesWithTheCLibrarysCodePage) {
                   static_cast<std::size_t>(-1));
         const char32_t expected = out[0] | (out[1] << 8) | (out[2] << 16);
         EXPECT_EQ(cp437ToUnicode(static_cast<std::uint8_t>(code)), expected) << "code " << code;
+        EXPECT_EQ(cp437UpperFromUnicode(expected), code > 127 ? code : 0) << "code " << code;
     }
     iconv_close(converter);
 }
@@ -78,9 +79,6 @@ TEST(Cp437Test, Utf8Encoding) {
         const int length = encodeUtf8(c.codePoint, out);
         EXPECT_EQ(std::string_view(out, static_cast<std::size_t>(length)), c.bytes);
     }
-    EXPECT_EQ(cp437Utf8(201), "\xE2\x95\x94");
-    EXPECT_EQ(cp437Utf8(248), "\xC2\xB0");
-    EXPECT_EQ(cp437Utf8(0), " ");
     for (int code = 0; code <= 255; ++code) {
         char out[4];
         const auto glyph = cp437Utf8(static_cast<std::uint8_t>(code));

@@ -1,4 +1,7 @@
-// The fake system itself: what the other tests rely on.
+// The fake system's own behaviour where the tests over it take it on trust
+// and would not see it go wrong: runs recorded exactly and in place (the
+// allocation test counts on no growth), an environment and a folder of its
+// own, removed again, and faults that hit where and as often as asked.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -45,21 +48,6 @@ TEST(PosixSystemFake, RunsUpToTheReservedNumberStayInPlace) {
         system.runProgram("VGS.EXE", "E");
     }
     EXPECT_EQ(system.runs().data(), first);
-}
-
-TEST(PosixSystemFake, EndsByThrowingAfterRestoringTheTerminal) {
-    FakeSystem system;
-    RecordingTerminal terminal;
-    system.setTerminal(&terminal);
-    try {
-        system.endProgram(0);
-        FAIL() << "endProgram returned";
-    } catch (const ProgramEnded& end) {
-        EXPECT_EQ(end.exitCode, 0);
-    }
-    EXPECT_EQ(system.exitCode(), 0);
-    EXPECT_EQ(terminal.restored, 1);
-    EXPECT_EQ(system.report(), "");
 }
 
 TEST(PosixSystemFake, HasItsOwnEnvironment) {

@@ -1,0 +1,72 @@
+#!/bin/sh
+# tools/check-rooms.sh on a copy of the sources with one forbidden include
+# planted at a time: each must fail, naming the file and the rule it breaks.
+# Usage: tests/rooms/planted_includes_test.sh [source-folder]
+here=$(dirname "$0")
+check="$here/../../tools/check-rooms.sh"
+src=${1:-$here/../../src}
+work=$(mktemp -d "${TMPDIR:-/tmp}/planted-includes.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# plant FILE LINE RULE: the copy with LINE added at the end of FILE (under
+# src/) fails the check, and the report names FILE and RULE on one line.
+plant() {
+    rm -rf "$work/src"
+    cp -R "$src" "$work/src"
+    mkdir -p "$(dirname "$work/src/$1")"
+    printf '%s\n' "$2" >>"$work/src/$1"
+    expect "$1" "$3"
+}
+
+# expect WHAT RULE: the check fails on the copy, saying WHAT and RULE on one line.
+expect() {
+    if output=$(sh "$check" "$work/src" 2>&1); then
+        echo "FAIL: $1 passed the check (expected: $2)"
+        failures=$((failures + 1))
+    elif ! printf '%s\n' "$output" | grep -F "$1" | grep -qF "$2"; then
+        echo "FAIL: $1: the report does not say \"$2\":"
+        printf '%s\n' "$output"
+        failures=$((failures + 1))
+    fi
+}
+
+# The menu's order: control above screen above catalogue.
+plant catalogue/catalogue.cpp '#include "control/menu.h"' 'the catalogue room may include only itself, ports'
+plant catalogue/catalogue.h '#include "screen/main_screen.h"' 'the catalogue room may include only itself, ports'
+plant screen/main_screen.cpp '#include "control/menu.h"' 'the screen room may include only itself, ports catalogue'
+# The menu knows nothing of the rooms below it but the ports.
+plant control/menu.cpp '#include "terminal/terminal.h"' 'the control room may include only itself, ports catalogue screen'
+plant screen/find_line.cpp '#include "console/text_screen.h"' 'the screen room may include only'
+# Nor of the operating system.
+plant screen/find_line.cpp '#include <unistd.h>' 'the screen room may include no system header'
+plant console/text_screen.cpp '#include <termios.h>' 'the console room may include no system header'
+# Input includes nothing of the output side beyond what still waits to move.
+plant keyboard/key_decoder.cpp '#include "console/text_screen.h"' 'the keyboard room may include only itself, ports'
+# Up the order from the bottom.
+plant ports/console.h '#include "console/text_screen.h"' 'the ports room may include only itself'
+plant console/cp437.cpp '#include "keyboard/key_decoder.h"' 'the console room may include only itself, ports'
+plant host/host_path.cpp '#include "terminal/terminal.h"' 'the host room may include only itself, ports posix'
+plant posix/signals_held.h '#include "ports/console.h"' 'the posix room may include only itself'
+# A room never includes the folder within it.
+plant console/text_screen.cpp '#include "console/presenter/screen_diff.h"' 'the console room may include only itself, ports'
+plant host/host_path.cpp '#include "host/files/safe_rewrite.h"' 'the host room may include only itself, ports posix'
+# A folder without a rule, and an include that names no room.
+plant extra/helper.cpp '#include "ports/console.h"' 'is in no room'
+plant catalogue/catalogue.cpp '#include "catalogue.h"' 'the catalogue room may include only'
+
+# A pending include that has gone leaves its allow-list entry to be removed.
+rm -rf "$work/src"
+cp -R "$src" "$work/src"
+sed '/#include "console\/cp437.h"/d' "$src/keyboard/key_sequences.cpp" >"$work/src/keyboard/key_sequences.cpp"
+expect "console/cp437.h by the keyboard room is gone" "remove its entry"
+
+# The tree as it stands passes.
+if ! output=$(sh "$check" "$src" 2>&1); then
+    echo "FAIL: the sources as they stand:"
+    printf '%s\n' "$output"
+    failures=$((failures + 1))
+fi
+
+[ "$failures" -eq 0 ] && echo "planted includes: each one fails the check"
+[ "$failures" -eq 0 ]
