@@ -12,7 +12,7 @@ CMAKE_FLAGS ?=
 SETUP = build
 test: SETUP = test
 
-.PHONY: all configure test run clean install bench format
+.PHONY: all configure test run clean install uninstall bench format
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -35,11 +35,15 @@ run: all
 install: all
 	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Removes what the last `make install` put in place (under its DESTDIR).
+uninstall:
+	DESTDIR='$(DESTDIR)' cmake --build $(BUILD) --target uninstall
+
 bench: all
 	tools/bench.sh $(BUILD)
 
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	clang-format -i $$(tools/cxx-files.sh)
 
 clean:
 	rm -rf $(BUILD)
