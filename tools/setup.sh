@@ -8,7 +8,9 @@
 #          of clang), dpkg-dev (dpkg-buildflags: the distribution's flags)
 # with apt-get when run as root, through sudo when it is there; otherwise it
 # prints the one apt-get line to run and stops. Installs nothing when all is
-# there, and shows apt-get's progress when it installs.
+# there, and shows apt-get's progress when it installs. Recommended packages
+# are left out: nothing here needs them, and they would more than double what
+# a bare system gets.
 # Usage: tools/setup.sh [build|test|ci]
 set -eu
 what=${1:-build}
@@ -58,13 +60,13 @@ elif has_command sudo; then
     as_root="sudo"
 else
     echo "setup: missing Debian packages:$missing. Install them as root with:" >&2
-    echo "  apt-get install$missing" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends$missing" >&2
     exit 1
 fi
 echo "setup: missing:$missing"
 echo "setup: apt-get update (the package lists)"
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get update
-echo "setup: apt-get install$missing"
+echo "setup: apt-get install --no-install-recommends$missing"
 # shellcheck disable=SC2086 # one word a package
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
 echo "setup: installed$missing"
