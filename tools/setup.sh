@@ -9,8 +9,7 @@
 # with apt-get when run as root, through sudo when it is there; otherwise it
 # prints the one apt-get line to run and stops. Installs nothing when all is
 # there, and shows apt-get's progress when it installs. Recommended packages
-# are left out: nothing here needs them, and they would more than double what
-# a bare system gets.
+# are left out: nothing here needs them.
 # Usage: tools/setup.sh [build|test|ci]
 set -eu
 what=${1:-build}
