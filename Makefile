@@ -1,6 +1,7 @@
-# Thin front for CMake/CTest: `make`, `make test`, `make run`. Each first
-# installs the Debian packages it needs that are missing (tools/setup.sh):
-# those of the program, and for `make test` those of the tests too.
+# Thin front for CMake/CTest: `make`, `make test`, `make run`, `make install`
+# and `make uninstall`. The first four first install the Debian packages they
+# need that are missing (tools/setup.sh): those of the program, and for
+# `make test` those of the tests too.
 # This is the developer's front: its builds treat warnings as errors
 # (WERROR=OFF to not). A packager calls cmake directly, where they are not.
 BUILD ?= build
