@@ -3,9 +3,10 @@
 #   build  the program: a C++ compiler, cmake, make, terminfo (libncurses-dev)
 #   test   that and the tests: GoogleTest (libgtest-dev), tmux, python3,
 #          locales (the locale sources)
-#   ci     that and what .ci/run and tools/fuzz.sh add: git, clang,
-#          clang-format, libclang-rt-14-dev (the fuzzer and sanitizer runtimes
-#          of clang), dpkg-dev (dpkg-buildflags: the distribution's flags)
+#   ci     that and what .ci/run and tools/fuzz.sh add: clang, clang-format,
+#          libclang-rt-14-dev (the fuzzer and sanitizer runtimes of clang),
+#          dpkg-dev (dpkg-buildflags: the distribution's flags); git is used
+#          where it is there, not needed
 # with apt-get when run as root, through sudo when it is there; otherwise it
 # prints the one apt-get line to run and stops. Installs nothing when all is
 # there, and shows apt-get's progress when it installs. Recommended packages
@@ -40,7 +41,6 @@ if [ "$what" != build ]; then
     need_command python3 python3
 fi
 if [ "$what" = ci ]; then
-    need_command git git
     need_command dpkg-buildflags dpkg-dev
     need_command clang++ clang
     need_command clang-format clang-format
