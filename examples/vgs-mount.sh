@@ -99,12 +99,7 @@ has_entries() {
 }
 
 [ -n "$VGS_MOUNT" ] || refuse "VGS_MOUNT is empty"
-if [ $# -gt 0 ]; then
-    dos=$1
-else
-    dos=""
-fi
-given=$#
+given=$# dos=${1-}
 set -f
 # shellcheck disable=SC2086 # the command's words, split at blanks
 set -- $VGS_COMMAND
