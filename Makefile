@@ -1,6 +1,7 @@
-# Thin front for CMake/CTest: `make`, `make test`, `make run`. Each first
-# installs the Debian packages it needs that are missing (tools/setup.sh):
-# those of the program, and for `make test` those of the tests too.
+# Thin front for CMake/CTest: `make`, `make test`, `make run`, `make install`
+# and `make uninstall`. The first four first install the Debian packages they
+# need that are missing (tools/setup.sh): those of the program, and for
+# `make test` those of the tests too.
 # This is the developer's front: its builds treat warnings as errors
 # (WERROR=OFF to not). A packager calls cmake directly, where they are not.
 BUILD ?= build
@@ -12,7 +13,7 @@ CMAKE_FLAGS ?=
 SETUP = build
 test: SETUP = test
 
-.PHONY: all configure test run clean install bench format
+.PHONY: all configure test run clean install uninstall bench format
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -35,11 +36,15 @@ run: all
 install: all
 	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Removes what the last `make install` put in place (under its DESTDIR).
+uninstall:
+	DESTDIR='$(DESTDIR)' cmake --build $(BUILD) --target uninstall
+
 bench: all
 	tools/bench.sh $(BUILD)
 
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	clang-format -i $$(tools/cxx-files.sh)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,14 +1,19 @@
-#!/bin/bash
+#!/bin/sh
 # vgs-mount.sh: a transfer program for quillbarrow, for a CD-ROM mounted on
 # this host. Put in place as VGS.EXE (see EXAMPLES in quillbarrow(1)).
 #
 # The menu runs VGS.EXE with one argument, the image's DOS path on the
 # CD-ROM: the drive letter, a directory and the image name with blanks after
 # it, such as "E:\SF08M\SF8118  ". This script finds that file under the
-# mount point, each name exactly or else differing only in letter case (as
-# CD-ROMs often mount), and runs the command with the file's path as its last
-# argument. The drive letter is not used: the mount point stands for the
-# drive. With no argument (F2) it runs the command alone.
+# mount point and runs the command with the file's path as its last argument.
+# The drive letter is not used: the mount point stands for the drive. With no
+# argument (F2) it runs the command alone.
+#
+# Each name is found however the CD was mounted: exactly as the menu gives it,
+# else in any letter case (Joliet and Rock Ridge names, or ISO 9660 names
+# mapped to lower case), else as ISO 9660 records it when mounted without name
+# mapping (map=off): with a version suffix and, for a name without an
+# extension, a trailing dot, as "SF8118.;1" or "SF1601.1;1".
 #
 # The two settings below may also be given in the environment, for example
 #   VGS_MOUNT=/mnt/cd VGS_COMMAND="my-transfer --port /dev/ttyUSB0" quillbarrow
@@ -23,11 +28,11 @@ VGS_COMMAND=${VGS_COMMAND:-ls -l --}
 VGS_WAIT=${VGS_WAIT:-yes}
 
 set -u
-shopt -s nullglob
 
 finish() {
     if [ "$VGS_WAIT" = yes ] && [ -t 0 ]; then
-        read -r -p "Press Enter to return to the menu. " _
+        printf 'Press Enter to return to the menu. '
+        read -r _ || :
     fi
     exit "$1"
 }
@@ -37,48 +42,115 @@ refuse() {
     finish 2
 }
 
-# path becomes the entry of folder $1 named $2, or else one whose name
-# differs only in letter case, or else (to be reported missing) $1/$2.
-enter() {
-    local folder=$1 name=$2 entry base
-    path=$folder/$name
-    [ -e "$path" ] && return
-    for entry in "$folder"/*; do
-        base=${entry##*/}
-        if [ "${base,,}" = "${name,,}" ]; then
-            path=$entry
-            return
+# any_case_pattern NAME: a case pattern that matches NAME in any letter case
+# and nothing else (every other character quoted).
+any_case_pattern() {
+    upper=$(printf '%s' "$1" | tr '[:lower:]' '[:upper:]')
+    lower=$(printf '%s' "$1" | tr '[:upper:]' '[:lower:]')
+    pattern=""
+    while [ -n "$upper" ]; do
+        rest_upper=${upper#?} rest_lower=${lower#?}
+        u=${upper%"$rest_upper"} l=${lower%"$rest_lower"}
+        if [ "$u" = "$l" ]; then
+            pattern="$pattern\\$u"
+        else
+            pattern="${pattern}[$u$l]"
         fi
+        upper=$rest_upper lower=$rest_lower
     done
 }
 
-read -r -a command <<<"$VGS_COMMAND"
-[ ${#command[@]} -gt 0 ] || refuse "VGS_COMMAND is empty"
-[ -n "$VGS_MOUNT" ] || refuse "VGS_MOUNT is empty"
+# find_entry FOLDER NAME: found becomes the path of FOLDER's entry for NAME,
+# or is left empty. An exact name wins, then one in another letter case, then
+# the ISO 9660 form: the name with ";" and a version after it, and a dot
+# before that where the name has no extension of its own.
+find_entry() {
+    found=""
+    if [ -e "$1/$2" ]; then
+        found=$1/$2
+        return
+    fi
+    any_case_pattern "$2"
+    recorded_match=""
+    # shellcheck disable=SC2254 # the pattern is meant as one
+    for entry in "$1"/*; do
+        [ -e "$entry" ] || continue
+        base=${entry##*/}
+        case $base in $pattern)
+            found=$entry
+            return
+            ;;
+        esac
+        recorded=${base%;*}
+        [ "$recorded" = "$base" ] && continue
+        recorded=${recorded%.}
+        case $recorded in $pattern) [ -n "$recorded_match" ] || recorded_match=$entry ;; esac
+    done
+    found=$recorded_match
+}
 
-if [ $# -eq 0 ]; then
-    "${command[@]}"
+# has_entries FOLDER: whether FOLDER shows anything (an unmounted mount point
+# is an empty folder).
+has_entries() {
+    for entry in "$1"/*; do
+        [ -e "$entry" ] && return 0
+    done
+    return 1
+}
+
+[ -n "$VGS_MOUNT" ] || refuse "VGS_MOUNT is empty"
+given=$# dos=${1-}
+set -f
+# shellcheck disable=SC2086 # the command's words, split at blanks
+set -- $VGS_COMMAND
+set +f
+[ $# -gt 0 ] || refuse "VGS_COMMAND is empty"
+
+if [ "$given" -eq 0 ]; then
+    "$@"
     finish $?
 fi
 
-dos=$1
+line=$dos
 dos=${dos%"${dos##*[! ]}"} # the blanks after the image name
-[ "${dos:1:2}" = ":\\" ] || refuse "not a path on a drive: \"$1\""
-rest=${dos:3}
+case $dos in
+    ?:\\*) rest=${dos#??\\} ;;
+    *) refuse "not a path on a drive: \"$line\"" ;;
+esac
+# path: what was found so far; looked_for: the path under the mount point in
+# the names the menu gave, as reported when something is not found.
 path=$VGS_MOUNT
+looked_for=$VGS_MOUNT
+missing=""
 while :; do
     part=${rest%%\\*}
     case $part in
-        "" | . | .. | */*) refuse "refused: \"$1\" (an empty name, \".\", \"..\" or \"/\")" ;;
+        "" | . | .. | */*) refuse "refused: \"$line\" (an empty name, \".\", \"..\" or \"/\")" ;;
     esac
-    enter "$path" "$part"
+    looked_for=$looked_for/$part
+    if [ -z "$missing" ]; then
+        find_entry "$path" "$part"
+        if [ -n "$found" ]; then
+            path=$found
+        else
+            missing=yes
+        fi
+    fi
     case $rest in
         *\\*) rest=${rest#*\\} ;;
         *) break ;;
     esac
 done
-[ -e "$path" ] || refuse "$path: not found (is the CD-ROM mounted at $VGS_MOUNT?)"
+
+if [ -n "$missing" ]; then
+    if [ ! -d "$VGS_MOUNT" ]; then
+        refuse "no CD mounted at $VGS_MOUNT: there is no such folder (mount the CD there, or set VGS_MOUNT)"
+    elif ! has_entries "$VGS_MOUNT"; then
+        refuse "no CD mounted at $VGS_MOUNT: the folder is empty (mount the CD there, or set VGS_MOUNT)"
+    fi
+    refuse "$looked_for: not on the CD mounted at $VGS_MOUNT (looked for in any letter case, also as ISO 9660 records names: NAME.;1)"
+fi
 
 printf 'vgs-mount: %s\n' "$path"
-"${command[@]}" "$path"
+"$@" "$path"
 finish $?

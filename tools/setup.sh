@@ -3,12 +3,14 @@
 #   build  the program: a C++ compiler, cmake, make, terminfo (libncurses-dev)
 #   test   that and the tests: GoogleTest (libgtest-dev), tmux, python3,
 #          locales (the locale sources)
-#   ci     that and what .ci/run and tools/fuzz.sh add: git, clang,
-#          clang-format, libclang-rt-14-dev (the fuzzer and sanitizer runtimes
-#          of clang), dpkg-dev (dpkg-buildflags: the distribution's flags)
+#   ci     that and what .ci/run and tools/fuzz.sh add: clang, clang-format,
+#          libclang-rt-14-dev (the fuzzer and sanitizer runtimes of clang),
+#          dpkg-dev (dpkg-buildflags: the distribution's flags); git is used
+#          where it is there, not needed
 # with apt-get when run as root, through sudo when it is there; otherwise it
 # prints the one apt-get line to run and stops. Installs nothing when all is
-# there, and shows apt-get's progress when it installs.
+# there, and shows apt-get's progress when it installs. Recommended packages
+# are left out: nothing here needs them.
 # Usage: tools/setup.sh [build|test|ci]
 set -eu
 what=${1:-build}
@@ -39,7 +41,6 @@ if [ "$what" != build ]; then
     need_command python3 python3
 fi
 if [ "$what" = ci ]; then
-    need_command git git
     need_command dpkg-buildflags dpkg-dev
     need_command clang++ clang
     need_command clang-format clang-format
@@ -58,13 +59,13 @@ elif has_command sudo; then
     as_root="sudo"
 else
     echo "setup: missing Debian packages:$missing. Install them as root with:" >&2
-    echo "  apt-get install$missing" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends$missing" >&2
     exit 1
 fi
 echo "setup: missing:$missing"
 echo "setup: apt-get update (the package lists)"
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get update
-echo "setup: apt-get install$missing"
+echo "setup: apt-get install --no-install-recommends$missing"
 # shellcheck disable=SC2086 # one word a package
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
 echo "setup: installed$missing"

@@ -12,6 +12,11 @@ import unittest
 from harness import SOURCE_DIR, MenuModel, SessionTestCase
 
 SCRIPT = os.path.join(SOURCE_DIR, "examples", "vgs-mount.sh")
+# The script as the menu starts it (its #! line), and under each POSIX shell
+# there is: it must need no more than dash gives.
+SHELLS = [()] + [
+    shell for shell in [("dash",), ("bash", "--posix"), ("busybox", "sh")] if shutil.which(shell[0])
+]
 
 # Writes each run's arguments to $RECORD_LOG: "run", then "+argument" each,
 # every field ended by a NUL, so that any byte of an argument survives.
@@ -20,7 +25,7 @@ printf 'run\\0' >> "$RECORD_LOG"
 for argument do printf '+%s\\0' "$argument" >> "$RECORD_LOG"; done
 """
 
-# Files of the fake CD-ROM, relative to its mount point.
+# Files of the fake CD-ROM for the cases below, relative to its mount point.
 CD_FILES = ["SF08M/SF8282", "SF16M/SF1601.1", "sf04m/sf4001", "SF08M/a $(touch x); *"]
 
 # (case, command line, the path under the mount point the command gets)
@@ -31,6 +36,32 @@ FOUND = [
     ("any drive letter", "Q:\\SF08M\\SF8282", "SF08M/SF8282"),
     ("shell characters", "E:\\SF08M\\a $(touch x); *  ", "SF08M/a $(touch x); *"),
 ]
+
+# How a CD's names look, mounted in each way, as (case, the CD's files, the
+# file the command gets, or None: the image is not on that CD). The menu asks
+# for E:\SF08M\SF8118 or, for the 16M image, E:\SF16M\SF1601.1.
+IMAGE = "E:\\SF08M\\SF8118  "
+IMAGE_16M = "E:\\SF16M\\SF1601.1 "
+TREES = [
+    ("exact names (Joliet, Rock Ridge)", IMAGE, ["SF08M/SF8118"], "SF08M/SF8118"),
+    ("lower case (plain ISO 9660, map=normal)", IMAGE, ["sf08m/sf8118"], "sf08m/sf8118"),
+    ("mixed case (Rock Ridge names as written)", IMAGE, ["Sf08m/sF8118"], "Sf08m/sF8118"),
+    ("version suffix and trailing dot (map=off)", IMAGE, ["SF08M/SF8118.;1"], "SF08M/SF8118.;1"),
+    ("version suffix without the dot", IMAGE, ["SF08M/SF8118;1"], "SF08M/SF8118;1"),
+    ("version suffix after an extension (map=off)", IMAGE_16M, ["SF16M/SF1601.1;1"],
+     "SF16M/SF1601.1;1"),
+    ("another version", IMAGE, ["SF08M/SF8118.;2"], "SF08M/SF8118.;2"),
+    ("lower case with version suffix", IMAGE, ["sf08m/sf8118.;1"], "sf08m/sf8118.;1"),
+    ("the exact name before a versioned one", IMAGE, ["SF08M/SF8118", "SF08M/SF8118.;1"],
+     "SF08M/SF8118"),
+    ("any case before a versioned one", IMAGE, ["SF08M/SF8118.;1", "SF08M/sf8118"],
+     "SF08M/sf8118"),
+    ("a name that only starts the same", IMAGE, ["SF08M/SF81180.;1", "SF08M/SF811"], None),
+    ("an extension is no trailing dot", IMAGE, ["SF08M/SF8118.1;1"], None),
+    ("the image in another folder", IMAGE, ["SF16M/SF8118"], None),
+    ("the folder without the image", IMAGE, ["sf08m/sf8119.;1"], None),
+]
+
 
 # (case, command line): refused before anything runs.
 REFUSED = [
@@ -87,10 +118,12 @@ class ExampleScriptFixture(SessionTestCase):
 class ScriptTest(ExampleScriptFixture):
     """The script alone, as the menu would start it, without a terminal."""
 
-    def run_script(self, *arguments, command=None):
+    def run_script(self, *arguments, command=None, mount=None, shell=()):
         env = dict(os.environ, **self.settings(command))
+        if mount is not None:
+            env["VGS_MOUNT"] = mount
         return subprocess.run(
-            [SCRIPT, *arguments], env=env, cwd=self.folder, stdin=subprocess.DEVNULL,
+            [*shell, SCRIPT, *arguments], env=env, cwd=self.folder, stdin=subprocess.DEVNULL,
             capture_output=True, text=True, timeout=10,
         )
 
@@ -112,11 +145,53 @@ class ScriptTest(ExampleScriptFixture):
                 self.assertIn("vgs-mount: ", done.stderr)
                 self.assertEqual(self.runs(), [])
 
-    def test_a_missing_image_is_named_and_nothing_runs(self):
-        done = self.run_script("E:\\SF08M\\SF8118  ")
+    def make_cd(self, name, files):
+        """A folder standing in for a mounted CD, holding the files given."""
+        mount = os.path.join(self.folder, name)
+        for relative in files:
+            path = os.path.join(mount, relative)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            open(path, "w").close()
+        return mount
+
+    def test_the_image_is_found_however_the_cd_was_mounted(self):
+        for number, (name, command_line, files, relative) in enumerate(TREES):
+            mount = self.make_cd(f"cd{number}", files)
+            for shell in SHELLS:
+                with self.subTest(name, shell=" ".join(shell) or "#!"):
+                    with contextlib.suppress(FileNotFoundError):
+                        os.remove(self.log)
+                    done = self.run_script(command_line, mount=mount, shell=shell)
+                    if relative is None:
+                        self.assertEqual(done.returncode, 2, done.stderr)
+                        self.assertIn(": not on the CD mounted at " + mount, done.stderr)
+                        self.assertEqual(self.runs(), [])
+                    else:
+                        self.assertEqual(done.returncode, 0, done.stderr)
+                        self.assertEqual(self.runs(), [[os.path.join(mount, relative)]])
+
+    def test_a_missing_image_is_named_as_looked_for_and_nothing_runs(self):
+        # The folder is there in lower case; the path named is the menu's own.
+        mount = self.make_cd("cd", ["sf08m/sf8282"])
+        done = self.run_script("E:\\SF08M\\SF8118  ", mount=mount)
         self.assertEqual(done.returncode, 2)
-        self.assertIn(os.path.join(self.mount, "SF08M", "SF8118") + ": not found", done.stderr)
+        self.assertIn(
+            "vgs-mount: " + os.path.join(mount, "SF08M", "SF8118") + ": not on the CD mounted at "
+            + mount, done.stderr)
+        self.assertNotIn("sf08m", done.stderr)
         self.assertEqual(self.runs(), [])
+
+    def test_no_cd_mounted_is_told_apart_from_a_missing_image(self):
+        empty = os.path.join(self.folder, "empty")
+        os.mkdir(empty)
+        for name, mount in [("no such folder", os.path.join(self.folder, "none")),
+                            ("an empty folder", empty)]:
+            with self.subTest(name):
+                done = self.run_script("E:\\SF08M\\SF8282  ", mount=mount)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn("vgs-mount: no CD mounted at " + mount, done.stderr)
+                self.assertNotIn("not on the CD", done.stderr)
+                self.assertEqual(self.runs(), [])
 
     def test_no_argument_runs_the_command_alone(self):
         done = self.run_script()
