@@ -146,8 +146,9 @@ class JobControlTest(SessionTestCase):
         self.assertEqual(session.stty_now("stty.after"), session.stty_before())
 
     def test_stopped_while_the_transfer_program_runs(self):
-        # Ctrl-Z reaches the transfer program, and the menu stops with it;
-        # SIGTSTP sent to the menu stops the transfer program with it.
+        # Ctrl-Z stops the transfer program and the menu, one job; SIGTSTP
+        # sent to the menu stops the transfer program with it. fg continues
+        # both.
         session = self.open_job_shell()
         model = MenuModel()
         self.assert_main_screen(session, model)
@@ -168,7 +169,8 @@ class JobControlTest(SessionTestCase):
                 session.bring_back()
                 session.wait_until(
                     lambda: proc_stat(standin)["state"] != "T"
-                    and proc_stat(standin)["tpgid"] == proc_stat(standin)["pgrp"] == standin,
+                    and proc_stat(standin)["tpgid"] == proc_stat(standin)["pgrp"]
+                    == proc_stat(pid)["pgrp"],
                     "the transfer program continued in the foreground",
                 )
                 session.send("Enter")

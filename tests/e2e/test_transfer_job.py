@@ -1,5 +1,5 @@
-"""The transfer program runs as a shell runs a job: in its own process group,
-which holds the terminal's foreground while it runs, and the menu takes the
+"""The transfer program runs as system() runs a command: in the menu's own
+process group, which keeps the terminal's foreground, and the menu takes the
 terminal back afterwards in a known state."""
 
 import os
@@ -48,7 +48,7 @@ class TransferJobTest(SessionTestCase):
         session.start()
         return session
 
-    def test_runs_in_its_own_foreground_process_group(self):
+    def test_runs_in_the_menus_own_process_group(self):
         session = self.open_session(start=False)
         job = os.path.join(session.out, "job")
         # pid, process group, the terminal's foreground group.
@@ -60,12 +60,9 @@ class TransferJobTest(SessionTestCase):
         session.send("F2")
         session.wait_until(lambda: os.path.exists(job), "the transfer program's report")
         pid, group, foreground = (int(v) for v in read_file(job).split())
-        self.assertEqual(group, pid, "a process group of its own")
-        self.assertNotEqual(group, menu["pgrp"])
-        self.assertEqual(foreground, group, "the terminal's foreground while it runs")
+        self.assertEqual(group, menu["pgrp"], "the menu's process group")
+        self.assertEqual(foreground, menu["pgrp"], "the foreground stays the menu's group")
         self.assert_main_screen(session, model)
-        self.assertEqual(proc_stat(session.program_pid())["tpgid"], menu["tpgid"],
-                         "the foreground is the menu's again")
 
     def test_ctrl_c_around_a_transfer_program_that_ends_at_once(self):
         session = self.open_session(start=False)
@@ -123,33 +120,6 @@ class TransferJobTest(SessionTestCase):
         cell = screen.cell(column, row)
         self.assertEqual((cell.fg, cell.bg, cell.bold), (None, None, False))
         self.assertEqual(session.stty_after(), session.stty_before())
-
-    def test_a_process_left_behind_cannot_read_the_menus_keys(self):
-        # Started in the background with the terminal as its input, it reads
-        # once told to, when the menu has the terminal back.
-        session = self.open_with_script(
-            "exec 3<&0\n"
-            "( while [ ! -e {out}/read-now ]; do sleep 0.02; done;"
-            " exec sh -c 'echo $$ > {out}/reader; exec cat <&3 > {out}/stolen 2> {out}/reader.err' ) &\n"
-        )
-        out = session.out
-        model = MenuModel()
-        self.assert_main_screen(session, model)
-        run_and_wait_back(session)
-        self.assert_main_screen(session, model)
-        open(os.path.join(out, "read-now"), "w").close()
-        session.wait_until(lambda: os.path.exists(os.path.join(out, "reader"))
-                           and read_file(os.path.join(out, "reader")).strip(), "the reader")
-        reader = int(read_file(os.path.join(out, "reader")))
-        # Out of the foreground its read fails, or stops it (SIGTTIN).
-        session.wait_until(lambda: proc_stat(reader) is None or proc_stat(reader)["state"] in "TZ",
-                           "the reader refused the terminal")
-        session.send("P")
-        model.down()
-        self.assert_main_screen(session, model)
-        self.assertEqual(read_file(os.path.join(out, "stolen")), "")
-        if proc_stat(reader):
-            os.kill(reader, signal.SIGKILL)
 
     def test_foreground_it_passed_on_is_taken_back(self):
         # It runs a job of its own in the foreground, as a shell would, and
