@@ -1,4 +1,5 @@
 #include "control/menu.h"
+#include "control/start_failure_notice.h"
 
 namespace quill {
 namespace {
@@ -42,6 +43,16 @@ std::string_view imageName(const CatalogueEntry& entry) {
     return text.substr(imageNameFirstColumn - 1, imageNameLastColumn - imageNameFirstColumn + 1);
 }
 
+// A program that could not be started is told about; the exit status of one
+// that ran is not looked at.
+void runTellingFailure(SystemServices& system, Console& console, std::string_view program,
+                       std::string_view commandLine) {
+    system.runProgram(program, commandLine);
+    if (const std::string_view reason = system.startFailure(); !reason.empty()) {
+        showStartFailureNotice(console, reason);
+    }
+}
+
 }  // namespace
 
 void Menu::launchImage() {
@@ -53,14 +64,14 @@ void Menu::launchImage() {
         commandLine_.append(driveSetting);
         commandLine_.append(directory);
         commandLine_.append(imageName(entry));
-        system_.runProgram(transferPath, commandLine_);
+        runTellingFailure(system_, console_, transferPath, commandLine_);
     }
     repaintAfterTransfer();
 }
 
 void Menu::runTransferProgram() {
     console_.clearScreen();
-    system_.runProgram(transferPath, {});
+    runTellingFailure(system_, console_, transferPath, {});
     repaintAfterTransfer();
 }
 
