@@ -2,9 +2,11 @@
 as it starts, keys typed ahead go to it, the modes it leaves are undone, and
 signals act whatever the menu inherited."""
 
+import fcntl
 import os
 import random
 import signal
+import struct
 import sys
 import termios
 import time
@@ -374,6 +376,68 @@ class ModesLeftOnTest(SessionTestCase):
 
     def test_with_the_mouse_setting(self):
         self.run_leaving_modes(mouse=True)
+
+
+def resize_pty(menu, columns, rows):
+    """The window's size, as the terminal sets it (SIGWINCH to the menu)."""
+    fcntl.ioctl(menu.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+
+class ScreenModesLeftSetTest(SessionTestCase):
+    """A transfer program that leaves reverse screen on, 132 columns set and
+    the alternate screen left (a curses program's rmcup)."""
+
+    def test_reverse_screen_and_the_normal_screen_are_undone(self):
+        session = self.open_session(start=False)
+        ran = os.path.join(session.out, "ran")
+        path = os.path.join(session.demo, "VGS.EXE")
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\nprintf '\\033[?5h\\033[?3h\\033[?1049l'\n"
+                    f": > {ran}\n")
+        os.chmod(path, 0o755)
+        written = os.path.join(session.out, "written")
+        session.start()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        session.menu.run("pipe-pane", "-t", "menu", "-o", f"cat >> {written}")
+        session.send("F2")
+        session.wait_until(lambda: os.path.exists(ran), "the transfer program")
+        self.assert_main_screen(session, model)
+        self.assertEqual(session.flags()["alternate_on"], "1", "the alternate screen again")
+        with open(written, "rb") as f:
+            after_child = f.read()
+        after_child = after_child[after_child.rindex(b"\x1b[?3h"):]
+        self.assertIn(b"\x1b[?5l", after_child)
+        # tmux has no column mode, so the window kept its width: 80 columns
+        # are not asked for.
+        self.assertNotIn(b"\x1b[?3l", after_child)
+
+    def run_column_mode(self, columns_before, widened):
+        """The pseudo-terminal widens to 132 columns at the child's ?3h where
+        widened, as xterm does where column mode is allowed."""
+        script = ("#!/bin/sh\nprintf '\\033[?3h'\n"
+                  "while [ ! -e resized ]; do sleep 0.01; done\n")
+        menu = PtyMenu(vgs=script)
+        self.addCleanup(menu.close)
+        resize_pty(menu, columns_before, 25)
+        menu.wait_output(MAIN_SCREEN_TEXT)
+        mark = menu.mark()
+        menu.write(F2)
+        menu.wait_output("\x1b[?3h", since=mark)
+        if widened:
+            resize_pty(menu, 132, 25)
+        open(os.path.join(menu.folder, "resized"), "w").close()
+        menu.wait_output(MAIN_SCREEN_TEXT, since=mark)
+        back = menu.output[menu.output.rindex(b"\x1b[?3h"):]
+        menu.write(F5)
+        self.assertEqual(menu.wait_exit(), 0)
+        return b"\x1b[?3l" in back
+
+    def test_column_mode_is_reset_where_it_widened_the_window(self):
+        self.assertTrue(self.run_column_mode(80, widened=True))
+        self.assertFalse(self.run_column_mode(80, widened=False))
+        # A window that was 132 columns wide already is left so.
+        self.assertFalse(self.run_column_mode(132, widened=True))
 
 
 class InheritedMaskTest(SessionTestCase):

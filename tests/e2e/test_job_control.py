@@ -180,6 +180,29 @@ class JobControlTest(SessionTestCase):
         self.assertEqual(session.wait_exit(), 0)
 
 
+    def test_stopped_on_a_terminal_without_alternate_screen(self):
+        # tmux with alternate-screen off stands for GNU screen as Debian sets
+        # it up, xterm's titeInhibit and the Linux console: the shell's lines
+        # come below the menu's picture, not over the list.
+        session = JobShellSession()
+        self.addCleanup(session.close)
+        session.start()
+        session.menu.run("set-option", "-w", "-t", "menu", "alternate-screen", "off")
+        session.start_menu()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        session.send("C-z")
+        screen = session.wait_text("Stopped")
+        stopped_row = screen.find("Stopped")[1]
+        menu_line = screen.find("F5: QUIT ME !")
+        self.assertIsNotNone(menu_line, f"the menu's picture is gone:\n{screen.dump()}")
+        self.assertGreater(stopped_row, menu_line[1], screen.dump())
+        session.bring_back()
+        self.assert_main_screen(session, model)
+        session.send("F5")
+        self.assertEqual(session.wait_exit(), 0)
+
+
 class WithoutJobControlTest(SessionTestCase):
     """Started by a shell without job control the menu cannot be brought back
     once stopped, so a stop does nothing."""

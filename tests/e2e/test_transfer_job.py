@@ -64,6 +64,20 @@ class TransferJobTest(SessionTestCase):
         self.assertEqual(foreground, menu["pgrp"], "the foreground stays the menu's group")
         self.assert_main_screen(session, model)
 
+    def test_the_transfer_program_sees_the_cursor(self):
+        session = self.open_session()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        self.assertEqual(session.flags()["cursor_flag"], "0")
+        session.send("F2")
+        session.wait_text("Press Enter to return to the menu.")
+        session.wait_until(lambda: session.flags()["cursor_flag"] == "1",
+                           "the cursor shown to the transfer program")
+        session.send("Enter")
+        self.assert_main_screen(session, model)
+        session.wait_until(lambda: session.flags()["cursor_flag"] == "0",
+                           "the cursor hidden again")
+
     def test_ctrl_c_around_a_transfer_program_that_ends_at_once(self):
         session = self.open_session(start=False)
         runs = os.path.join(session.out, "runs")
