@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstddef>
+
 #include "control/menu.h"
 #include "control/start_failure_notice.h"
 
@@ -40,7 +43,9 @@ std::string_view imageName(const CatalogueEntry& entry) {
     if (text.size() < imageNameFirstColumn) {
         return {};
     }
-    return text.substr(imageNameFirstColumn - 1, imageNameLastColumn - imageNameFirstColumn + 1);
+    constexpr std::size_t first = imageNameFirstColumn - 1;
+    constexpr std::size_t width = imageNameLastColumn - imageNameFirstColumn + 1;
+    return {text.data() + first, std::min(width, text.size() - first)};
 }
 
 // A program that could not be started is told about; the exit status of one
