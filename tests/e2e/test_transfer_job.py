@@ -4,7 +4,9 @@ terminal back afterwards in a known state."""
 
 import os
 import re
+import resource
 import signal
+import sys
 import unittest
 
 from harness import FAREWELL_FIXED_ROWS, MenuModel, SessionTestCase
@@ -185,6 +187,80 @@ class TransferJobTest(SessionTestCase):
                 self.assertEqual(session.stty_after(), session.stty_before())
                 self.assertEqual(session.flags()["alternate_on"], "0")
                 self.assertEqual(session.flags()["cursor_flag"], "1")
+
+
+NOT_A_PROGRAM = "not a program this system can run"
+
+
+def lay_out(content, mode):
+    """A way to lay out VGS.EXE: its bytes and its mode."""
+    def write(session):
+        path = os.path.join(session.demo, "VGS.EXE")
+        with open(path, "wb") as f:
+            f.write(content)
+        os.chmod(path, mode)
+    return write
+
+
+def fewest_descriptors(session):
+    """The menu's open descriptors as its limit: the next pipe fails."""
+    pid = session.program_pid()
+    count = len(os.listdir(f"/proc/{pid}/fd"))
+    resource.prlimit(pid, resource.RLIMIT_NOFILE, (count, count))
+
+
+# Started as an ordinary user (the superuser has no process limit) with no
+# process left to it.
+NO_MORE_PROCESSES = [sys.executable, "-c",
+                     "import os, resource, sys\n"
+                     "resource.setrlimit(resource.RLIMIT_NPROC, (0, 0))\n"
+                     "os.execv(sys.argv[1], sys.argv[1:])"]
+
+
+def deleted(session):
+    os.unlink(os.path.join(session.demo, "VGS.EXE"))
+
+
+# (name, how VGS.EXE is laid out, what happens after start-up, the reason
+# shown, the launcher)
+START_FAILURES = [
+    ("not executable", lay_out(b"#!/bin/sh\n", 0o644), None, "Permission denied", None),
+    ("no #! line", lay_out(b"echo hello\n", 0o755), None, NOT_A_PROGRAM, None),
+    ("#! line ending in CR", lay_out(b"#!/bin/sh\r\necho hello\r\n", 0o755), None,
+     "the interpreter its first line names is not there", None),
+    ("empty", lay_out(b"", 0o755), None, NOT_A_PROGRAM, None),
+    ("deleted after start-up", lay_out(b"#!/bin/sh\n", 0o755), deleted,
+     "No such file or directory", None),
+    ("descriptor limit", lay_out(b"#!/bin/sh\n", 0o755), fewest_descriptors,
+     "Too many open files", None),
+    ("process limit", lay_out(b"#!/bin/sh\n", 0o755), None,
+     "Resource temporarily unavailable", NO_MORE_PROCESSES),
+]
+
+
+class StartFailureTest(SessionTestCase):
+    def test_each_way_a_start_fails_is_told(self):
+        for name, layout, after_start, reason, launcher in START_FAILURES:
+            with self.subTest(name):
+                options = {"unprivileged": True, "launcher": launcher} if launcher else {}
+                session = self.open_session(start=False, **options)
+                layout(session)
+                session.start()
+                model = MenuModel()
+                self.assert_main_screen(session, model)
+                if after_start:
+                    after_start(session)
+                session.send("F2")
+                notice = f"VGS.EXE: {reason}"
+                screen = session.wait_text(notice)
+                column, row = screen.find(notice)
+                self.assertEqual(row, 12)
+                self.assertEqual(screen.text(11, column - 2, column - 2), "╔")
+                self.assertEqual(screen.text(13, column - 2, column - 2), "╚")
+                session.send("Down")  # taken by the notice: the bar stays
+                self.assert_main_screen(session, model)
+                session.send("F5")
+                self.assertEqual(session.wait_exit(), 0)
 
 
 if __name__ == "__main__":
