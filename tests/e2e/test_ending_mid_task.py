@@ -6,16 +6,17 @@ import glob
 import os
 import random
 import re
-import resource
 import signal
 import time
 import unittest
 
+from harness import MenuModel, SessionTestCase
 from pty_terminal import MAIN_SCREEN_TEXT, PtyMenu
 
 F3 = b"\x1bOR"
 DRIVE_BOX = "SET CD PATH"
 TRIES = 40
+RUNTIME_ERROR_101 = re.compile(r"Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\.")
 
 
 def drive_file(menu):
@@ -51,19 +52,22 @@ class DriveFileRewriteTest(unittest.TestCase):
                 finally:
                     menu.close()
 
+
+
+class FileSizeLimitTest(SessionTestCase):
     def test_a_file_size_limit_is_a_disk_write_error(self):
-        menu = PtyMenu()
-        self.addCleanup(menu.close)
-        menu.wait_output(MAIN_SCREEN_TEXT)
-        resource.prlimit(menu.pid, resource.RLIMIT_FSIZE, (0, 0))
-        menu.write(F3)
-        menu.wait_output(DRIVE_BOX)
-        menu.write(b"k\r")
-        self.assertEqual(menu.wait_exit(), 101)
-        self.assertRegex(menu.output.decode("utf-8", "replace"),
-                         re.compile(r"Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\."))
-        self.assertEqual(drive_file(menu), b"E\r\n", "the old content kept")
-        self.assertEqual(temporaries(menu), [])
+        # Started by a shell under `ulimit -f 0`, SIGXFSZ at its default.
+        session = self.open_session(launcher=["bash", "-c", 'ulimit -f 0 && exec "$@"', "limit"])
+        self.assert_main_screen(session, MenuModel())
+        session.send("F3")
+        session.wait_text(DRIVE_BOX)
+        session.send("k", "Enter")
+        self.assertEqual(session.wait_exit(), 101)
+        session.wait_screen(lambda s: any(RUNTIME_ERROR_101.search(line) for line in s.lines()),
+                            "the run-time error report", direct=True)
+        with open(os.path.join(session.demo, "CDDRIVE.CDI"), "rb") as f:
+            self.assertEqual(f.read(), b"E\r\n", "the old content kept")
+        self.assertEqual(glob.glob(os.path.join(session.demo, ".CDDRIVE.CDI.new-*")), [])
 
 
 class InterruptAtANoticeTest(unittest.TestCase):

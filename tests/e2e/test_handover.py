@@ -231,6 +231,25 @@ class SignalKeysTest(unittest.TestCase):
         menu.write(F5)
         self.assertEqual(menu.wait_exit(), 0)
 
+    def test_a_quit_after_one_from_the_signal_keys_gives_the_terminal_back(self):
+        # The Ctrl-\ of the keys is let pass; a SIGQUIT sent afterwards still
+        # finds the handler that gives the terminal back before the end.
+        menu = PtyMenu()
+        self.addCleanup(menu.close)
+        menu.wait_output(MAIN_SCREEN_TEXT)
+        modes = menu.modes()
+        modes[3] |= termios.ISIG
+        menu.set_modes(modes)
+        menu.write(b"\x1c")
+        menu.read_for(0.3)
+        self.assertFalse(menu.ended(), "Ctrl-\\ ended the menu")
+        mark = menu.mark()
+        os.kill(menu.pid, signal.SIGQUIT)
+        self.assertEqual(menu.wait_exit(), -signal.SIGQUIT)
+        self.assertIn(b"\x1b[?1049l", menu.output[mark:], "the alternate screen left")
+        lflag = menu.modes()[3]
+        self.assertTrue(lflag & termios.ECHO and lflag & termios.ICANON, "line mode back")
+
     def test_f2_and_ctrl_c_typed_over_and_over(self):
         # Ctrl-C lands before, during and after each run of the transfer
         # program; none may end the menu. QUILL_STRESS_SECONDS runs it longer.

@@ -7,10 +7,16 @@ import re
 import resource
 import signal
 import sys
+import time
 import unittest
 
-from harness import FAREWELL_FIXED_ROWS, MenuModel, SessionTestCase
+from harness import DEADLINE, FAREWELL_FIXED_ROWS, MenuModel, SessionTestCase
+from pty_terminal import MAIN_SCREEN_TEXT, PtyMenu
 from test_job_control import child_of, proc_stat
+
+
+F2 = b"\x1bOQ"
+F5 = b"\x1b[15~"
 
 
 def transfer_script(session, body):
@@ -187,6 +193,31 @@ class TransferJobTest(SessionTestCase):
                 self.assertEqual(session.stty_after(), session.stty_before())
                 self.assertEqual(session.flags()["alternate_on"], "0")
                 self.assertEqual(session.flags()["cursor_flag"], "1")
+
+
+class IgnoredSignalsTest(unittest.TestCase):
+    def test_signals_ignored_at_start_stay_ignored_in_the_transfer_program(self):
+        # As under nohup: SIGHUP stays ignored for VGS.EXE, SIGINT and SIGQUIT
+        # (ignored by the menu only while it waits) are at their defaults.
+        script = ("#!/bin/sh\nwhile IFS= read -r line; do case $line in SigIgn*)"
+                  " echo \"$line\";; esac; done < /proc/$$/status > ignored\n")
+        menu = PtyMenu(vgs=script, ignore=[signal.SIGHUP])
+        self.addCleanup(menu.close)
+        menu.wait_output(MAIN_SCREEN_TEXT)
+        menu.write(F2)
+        path = os.path.join(menu.folder, "ignored")
+        end = time.monotonic() + DEADLINE
+        while not (os.path.exists(path) and os.path.getsize(path)) and time.monotonic() < end:
+            menu.read_for(0.02)
+        mask = int(read_file(path).split()[1], 16)
+        ignored = {n for n in range(1, 32) if mask >> (n - 1) & 1}
+        # Python, which starts the menu here, ignores SIGPIPE and SIGXFSZ
+        # itself: the menu found them ignored too.
+        inherited = {n for n in (signal.SIGPIPE, signal.SIGXFSZ)
+                     if signal.getsignal(n) == signal.SIG_IGN}
+        self.assertEqual(ignored, {signal.SIGHUP} | inherited)
+        menu.write(F5)
+        self.assertEqual(menu.wait_exit(), 0)
 
 
 NOT_A_PROGRAM = "not a program this system can run"
