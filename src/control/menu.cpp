@@ -1,12 +1,12 @@
 #include "control/menu.h"
 
 #include "control/key_codes.h"
+#include "control/start_failure_notice.h"
 #include "screen/frame_characters.h"
 
 namespace quill {
 namespace {
 
-constexpr std::string_view transferProgramName = "VGS.EXE";
 constexpr std::string_view driveFileName = "CDDRIVE.CDI";
 constexpr int noticeRow = 11;
 

@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cstddef>
+
 #include "control/menu.h"
+#include "control/start_failure_notice.h"
 
 namespace quill {
 namespace {
@@ -39,7 +43,19 @@ std::string_view imageName(const CatalogueEntry& entry) {
     if (text.size() < imageNameFirstColumn) {
         return {};
     }
-    return text.substr(imageNameFirstColumn - 1, imageNameLastColumn - imageNameFirstColumn + 1);
+    constexpr std::size_t first = imageNameFirstColumn - 1;
+    constexpr std::size_t width = imageNameLastColumn - imageNameFirstColumn + 1;
+    return {text.data() + first, std::min(width, text.size() - first)};
+}
+
+// A program that could not be started is told about; the exit status of one
+// that ran is not looked at.
+void runTellingFailure(SystemServices& system, Console& console, std::string_view program,
+                       std::string_view commandLine) {
+    system.runProgram(program, commandLine);
+    if (const std::string_view reason = system.startFailure(); !reason.empty()) {
+        showStartFailureNotice(console, reason);
+    }
 }
 
 }  // namespace
@@ -53,14 +69,14 @@ void Menu::launchImage() {
         commandLine_.append(driveSetting);
         commandLine_.append(directory);
         commandLine_.append(imageName(entry));
-        system_.runProgram(transferPath, commandLine_);
+        runTellingFailure(system_, console_, transferPath, commandLine_);
     }
     repaintAfterTransfer();
 }
 
 void Menu::runTransferProgram() {
     console_.clearScreen();
-    system_.runProgram(transferPath, {});
+    runTellingFailure(system_, console_, transferPath, {});
     repaintAfterTransfer();
 }
 

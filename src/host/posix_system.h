@@ -34,6 +34,7 @@ class PosixSystem : public SystemServices {
     PathText searchPath(std::string_view name, std::string_view list) override;
     PathText expandPath(std::string_view name) override;
     void runProgram(std::string_view program, std::string_view commandLine) override;
+    std::string_view startFailure() override;
 
     TextFile& driveFile() override { return driveFile_; }
     TextFile& printerDevice() override { return printer_; }
@@ -63,6 +64,9 @@ class PosixSystem : public SystemServices {
     PosixTextFile driveFile_;
     PosixTextFile printer_;
     int lastRunError_ = 0;
+    // Set with lastRunError_: the program file is there, so the missing file
+    // exec reported is the interpreter its first line names.
+    bool interpreterMissing_ = false;
 };
 
 }  // namespace quill

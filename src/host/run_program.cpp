@@ -5,15 +5,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "host/host_path.h"
 #include "host/posix_system.h"
+#include "posix/all_signals_held.h"
 #include "posix/monotonic_clock.h"
 #include "posix/signals_held.h"
 
-// Running the transfer program as a shell runs a job: fork and exec into a
-// process group of its own, which holds the terminal's foreground while it
-// runs; its stops are followed, and a request to end is passed on to it.
+// Running the transfer program as system() runs a command: fork and exec in
+// the menu's own process group, the menu ignoring the keyboard's SIGINT and
+// SIGQUIT while it waits. A stop anywhere in the program's processes then
+// stops the whole job, menu included, and the shell's fg continues all of it;
+// where no shell has job control the kernel drops the terminal's stop keys
+// for the group, so that nothing stops at all.
 
 namespace quill {
 
@@ -23,31 +28,36 @@ namespace {
 constexpr int startFailedExitCode = 127;
 constexpr long fallbackOpenMaximum = 1024;
 // How long the child is given to end after SIGTERM or SIGHUP passed on to it.
-constexpr long long endingGraceMs = 2000;
+constexpr std::int64_t endingGraceMs = 2000;
 
-// While a program runs the menu ignores the keyboard's signals, as system()
-// does. SIGCHLD, SIGTERM and SIGHUP are held back and waited for, so that no
-// handler reaps the child first and a request to end reaches the child before
-// the menu ends.
-struct SavedSignals {
+// The menu's dispositions while it waits, as system() has them: SIGINT and
+// SIGQUIT ignored, SIGCHLD at its default. SIGCHLD, SIGTERM and SIGHUP are
+// held back and waited for, so that no handler reaps the child first and a
+// request to end reaches the child before the menu ends.
+struct WaitSignals {
     struct sigaction interrupt {};
     struct sigaction quit {};
     struct sigaction childEnded {};
-    sigset_t mask{};
+    sigset_t outside{};  // the mask before the wait, which the child gets
     sigset_t waited{};
 };
 
-void holdSignals(SavedSignals& saved) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &ignore, &saved.interrupt);
-    ::sigaction(SIGQUIT, &ignore, &saved.quit);
+void setDisposition(int signalNumber, void (*disposition)(int), struct sigaction* previous) {
+    struct sigaction action {};
+    action.sa_handler = disposition;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signalNumber, &action, previous);
+}
+
+bool isIgnored(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+void holdSignals(WaitSignals& saved) {
+    setDisposition(SIGINT, SIG_IGN, &saved.interrupt);
+    setDisposition(SIGQUIT, SIG_IGN, &saved.quit);
     // An inherited SIG_IGN would have the system reap the child unseen.
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    ::sigaction(SIGCHLD, &byDefault, &saved.childEnded);
+    setDisposition(SIGCHLD, SIG_DFL, &saved.childEnded);
     sigemptyset(&saved.waited);
     sigaddset(&saved.waited, SIGCHLD);
     // Ignored when the menu started (nohup), they stay ignored.
@@ -56,14 +66,14 @@ void holdSignals(SavedSignals& saved) {
             sigaddset(&saved.waited, ending);
         }
     }
-    ::sigprocmask(SIG_BLOCK, &saved.waited, &saved.mask);
+    ::sigprocmask(SIG_BLOCK, &saved.waited, &saved.outside);
 }
 
-void restoreSignals(const SavedSignals& saved) {
+void restoreSignals(const WaitSignals& saved) {
     ::sigaction(SIGINT, &saved.interrupt, nullptr);
     ::sigaction(SIGQUIT, &saved.quit, nullptr);
     ::sigaction(SIGCHLD, &saved.childEnded, nullptr);
-    ::sigprocmask(SIG_SETMASK, &saved.mask, nullptr);
+    ::sigprocmask(SIG_SETMASK, &saved.outside, nullptr);
 }
 
 bool closeRange(unsigned int first, unsigned int last) {
@@ -87,48 +97,46 @@ void closeDescriptorsAbove2Except(int kept, long openMaximum) {
     }
 }
 
-// The pipes between parent and child, both closing themselves at exec. The
-// child waits on go until the parent has given it the terminal; through report
-// it tells the parent exec's errno after a failed exec. The parent reads the
-// report only once the child has ended, and never waits on it: a child can
-// stop before its exec (Ctrl-Z typed as it starts), and then neither a report
-// nor the end of the pipe would come until someone continued it.
-struct StartPipes {
-    int go[2] = {-1, -1};
-    int report[2] = {-1, -1};
-};
+// The disposition the child starts with: what the menu found before it
+// changed it for the wait, and for every other signal the one in force, which
+// is either ignored as it was at start (nohup) or the menu's own handler.
+bool ignoredBeforeUs(int signalNumber, const WaitSignals& saved) {
+    switch (signalNumber) {
+        case SIGINT:
+            return isIgnored(saved.interrupt);
+        case SIGQUIT:
+            return isIgnored(saved.quit);
+        case SIGCHLD:
+            return isIgnored(saved.childEnded);
+        default:
+            return ignoredNow(signalNumber);
+    }
+}
 
 // Runs in the child between fork and exec, so only async-signal-safe calls.
-[[noreturn]] void startChild(char* program, char* argument, const StartPipes& pipes,
-                             long openMaximum) {
-    // Its own process group, as a shell's job gets; the parent sets it too,
-    // so that it holds whichever of the two runs first.
-    ::setpgid(0, 0);
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
+// Every signal is held until the dispositions are the child's own: a signal
+// ignored when the menu started stays ignored, every other is at its
+// default, and no handler of the menu's can run here.
+[[noreturn]] void startChild(char* program, char* argument, const WaitSignals& saved,
+                             int reportDescriptor, long openMaximum) {
     for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-        ::sigaction(signalNumber, &byDefault, nullptr);
+        if (signalNumber != SIGKILL && signalNumber != SIGSTOP) {
+            setDisposition(signalNumber, ignoredBeforeUs(signalNumber, saved) ? SIG_IGN : SIG_DFL,
+                           nullptr);
+        }
     }
-    // A program that read the terminal before its group is the foreground
-    // would be stopped (SIGTTIN).
-    char go = 0;
-    while (::read(pipes.go[0], &go, 1) < 0 && errno == EINTR) {
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    closeDescriptorsAbove2Except(pipes.report[1], openMaximum);
+    ::sigprocmask(SIG_SETMASK, &saved.outside, nullptr);
+    closeDescriptorsAbove2Except(reportDescriptor, openMaximum);
     char* arguments[] = {program, argument, nullptr};
     ::execv(program, arguments);
     const int startError = errno;
     [[maybe_unused]] const ssize_t reported =
-        ::write(pipes.report[1], &startError, sizeof startError);
+        ::write(reportDescriptor, &startError, sizeof startError);
     ::_exit(startFailedExitCode);
 }
 
-// What the child reported, without waiting: nothing (0) when exec worked or
-// the child has not got that far.
+// What the child reported, read once it has ended: nothing (0) when exec
+// worked.
 int readStartError(int reportDescriptor) {
     int startError = 0;
     ssize_t count = 0;
@@ -138,32 +146,18 @@ int readStartError(int reportDescriptor) {
     return count == static_cast<ssize_t>(sizeof startError) ? startError : 0;
 }
 
-// The child stopped. Where the menu was itself stopped meanwhile, the child
-// only lost the terminal with it (SIGTTIN): it gets it back and runs on.
-// Otherwise (Ctrl-Z, or it stopped of its own) the menu stops with it where
-// the shell has job control, and once the menu runs again the child's group
-// has its terminal back and is continued, as fg would do. Without job control
-// it is continued at once: Ctrl-Z then does nothing, as under a shell without.
-void followStop(pid_t child, TerminalHandover* terminal) {
-    if (terminal != nullptr && !terminal->resumeChild(child)) {
-        terminal->stopWithChild();
-        terminal->resumeChild(child);
-    }
-    ::kill(-child, SIGCONT);
-}
-
-// Passes a request to end on to the child's group (continued, should it be
-// stopped, so that it can act on it) and gives it a short while to end.
+// Passes a request to end on to the child (continued, should it be stopped,
+// so that it can act on it) and gives it a short while to end.
 void passOn(pid_t child, int signalNumber) {
-    ::kill(-child, signalNumber);
-    ::kill(-child, SIGCONT);
+    ::kill(child, signalNumber);
+    ::kill(child, SIGCONT);
     sigset_t childSignal;
     sigemptyset(&childSignal);
     sigaddset(&childSignal, SIGCHLD);
-    const long long deadline = monotonicMs() + endingGraceMs;
+    const std::int64_t deadline = monotonicMs() + endingGraceMs;
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
-        const long long left = deadline - monotonicMs();
+        const std::int64_t left = deadline - monotonicMs();
         if (left <= 0) {
             return;
         }
@@ -173,81 +167,53 @@ void passOn(pid_t child, int signalNumber) {
     }
 }
 
-// Waits for the child as a shell waits for a job in the foreground. Returns 0
-// once it has ended, or the signal that asks the menu to end (SIGTERM,
-// SIGHUP), after passing it on.
-int waitForJob(pid_t child, TerminalHandover* terminal, const sigset_t& waited) {
+// Waits for the child's end, as system() does: a stop of the child is no end
+// (the menu stops with it, where anyone can continue it). Returns 0 once it
+// has ended, or the signal that asks the menu to end (SIGTERM, SIGHUP), after
+// passing it on.
+int waitForChild(pid_t child, const sigset_t& waited) {
     for (;;) {
         int status = 0;
-        const pid_t got = ::waitpid(child, &status, WNOHANG | WUNTRACED);
-        if (got == child) {
-            if (!WIFSTOPPED(status)) {
-                return 0;
-            }
-            followStop(child, terminal);
-            continue;
-        }
-        if (got < 0 && errno != EINTR) {
-            return 0;  // nothing left to wait for
+        const pid_t got = ::waitpid(child, &status, WNOHANG);
+        if (got == child || (got < 0 && errno != EINTR)) {
+            return 0;
         }
         const int received = ::sigwaitinfo(&waited, nullptr);
         if (received == SIGTERM || received == SIGHUP) {
             passOn(child, received);
             return received;
         }
-        // Interrupted by a stop and continue of the menu's own (SIGTSTP sent
-        // to it while the child ran): the child gets its terminal back.
-        if (received < 0 && terminal != nullptr && terminal->resumeChild(child)) {
-            ::kill(-child, SIGCONT);
-        }
     }
 }
 
-// Forks and execs, hands the terminal to the child and takes it back. Returns
-// 0 once the program has run, else the errno of the failed start; endingSignal
-// is the signal that asks the menu to end, or 0.
-int runJob(char* program, char* argument, TerminalHandover* terminal, const sigset_t& waited,
-           int& endingSignal) {
-    StartPipes pipes;
-    if (::pipe2(pipes.go, O_CLOEXEC) != 0) {
+// Forks and execs, and waits. Returns 0 once the program has run, else the
+// errno of the failed start; endingSignal is the signal that asks the menu to
+// end, or 0.
+int runChild(char* program, char* argument, const WaitSignals& saved, int& endingSignal) {
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0) {
         return errno;
     }
-    if (::pipe2(pipes.report, O_CLOEXEC | O_NONBLOCK) != 0) {
-        const int pipeError = errno;
-        ::close(pipes.go[0]);
-        ::close(pipes.go[1]);
-        return pipeError;
-    }
     const long openMaximum = ::sysconf(_SC_OPEN_MAX);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipes.go[1]);
-        ::close(pipes.report[0]);
-        startChild(program, argument, pipes, openMaximum);
+    pid_t child = -1;
+    int forkError = 0;
+    {
+        const AllSignalsHeld acrossFork;
+        child = ::fork();
+        if (child == 0) {
+            ::close(report[0]);
+            startChild(program, argument, saved, report[1], openMaximum);
+        }
+        forkError = child < 0 ? errno : 0;
     }
-    const int forkError = child < 0 ? errno : 0;
-    ::close(pipes.go[0]);
-    ::close(pipes.report[1]);
+    ::close(report[1]);
     if (child < 0) {
-        ::close(pipes.go[1]);
-        ::close(pipes.report[0]);
+        ::close(report[0]);
         return forkError;
     }
-    ::setpgid(child, child);
-    if (terminal != nullptr) {
-        terminal->releaseTerminal();
-        terminal->giveForeground(child);
-    }
-    ::close(pipes.go[1]);
-    endingSignal = waitForJob(child, terminal, waited);
-    const int startError = readStartError(pipes.report[0]);
-    ::close(pipes.report[0]);
-    if (terminal != nullptr) {
-        terminal->takeForeground();
-        if (endingSignal == 0) {
-            terminal->reclaimTerminal();
-        }
-    }
+    endingSignal = waitForChild(child, saved.waited);
+    const int startError = readStartError(report[0]);
+    ::close(report[0]);
     return startError;
 }
 
@@ -262,11 +228,12 @@ int asArgument(HostPath& holder, std::string_view text, int tooLongError) {
 }  // namespace
 
 // fork and execv rather than posix_spawn: the parent then allocates nothing
-// per run, and the child resets every signal and closes every descriptor of
+// per run, and the child sets every signal and closes every descriptor of
 // ours with the same calls on any host.
 void PosixSystem::runProgram(std::string_view program, std::string_view commandLine) {
     HostPath programPath;
     HostPath argument;
+    interpreterMissing_ = false;
     lastRunError_ = asArgument(programPath, program, ENAMETOOLONG);
     if (lastRunError_ == 0) {
         lastRunError_ = asArgument(argument, commandLine, E2BIG);
@@ -274,20 +241,40 @@ void PosixSystem::runProgram(std::string_view program, std::string_view commandL
     if (lastRunError_ != 0) {
         return;
     }
-    SavedSignals saved;
+    WaitSignals saved;
     holdSignals(saved);
+    if (terminal_ != nullptr) {
+        terminal_->releaseTerminal();
+    }
     int endingSignal = 0;
     // exec leaves the strings alone; its parameters are only not const for
     // historical reasons.
-    lastRunError_ = runJob(const_cast<char*>(programPath.cString()),
-                           commandLine.empty() ? nullptr : const_cast<char*>(argument.cString()),
-                           terminal_, saved.waited, endingSignal);
+    lastRunError_ = runChild(const_cast<char*>(programPath.cString()),
+                             commandLine.empty() ? nullptr : const_cast<char*>(argument.cString()),
+                             saved, endingSignal);
+    if (terminal_ != nullptr && endingSignal == 0) {
+        terminal_->reclaimTerminal();
+    }
     restoreSignals(saved);
     if (endingSignal != 0) {
         // The menu ends as that signal ends it when no child runs: through its
         // handler, which gives the terminal back.
         ::raise(endingSignal);
     }
+    interpreterMissing_ = lastRunError_ == ENOENT && ::access(programPath.cString(), F_OK) == 0;
+}
+
+std::string_view PosixSystem::startFailure() {
+    if (lastRunError_ == 0) {
+        return {};
+    }
+    if (lastRunError_ == ENOEXEC) {
+        return "not a program this system can run";
+    }
+    if (interpreterMissing_) {
+        return "the interpreter its first line names is not there";
+    }
+    return ::strerror(lastRunError_);
 }
 
 }  // namespace quill

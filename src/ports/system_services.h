@@ -56,8 +56,11 @@ class SystemServices {
     virtual PathText searchPath(std::string_view name, std::string_view list) = 0;
     // The absolute path, with "." and ".." resolved.
     virtual PathText expandPath(std::string_view name) = 0;
-    // Runs the program and waits for it; a failed start is recorded and ignored.
+    // Runs the program and waits for it; its exit status is not examined.
     virtual void runProgram(std::string_view program, std::string_view commandLine) = 0;
+    // Why the latest runProgram could not start the program, as a short
+    // text for the user ("Permission denied"); empty when it started.
+    virtual std::string_view startFailure() = 0;
 
     // The two files the menu uses: the drive file and the printer (LPT1),
     // which is opened before the menu starts and never closed.
@@ -75,30 +78,15 @@ class SystemServices {
 class TerminalHandover {
   public:
     virtual ~TerminalHandover() = default;
-    // Before a child program runs: keypad off, screen as it is.
+    // Before a child program runs: the screen as it is, in the colours the
+    // menu writes in, the cursor shown, keypad off, and the terminal in its
+    // normal line mode. The child runs in the menu's own process group, as
+    // system() runs a command, so a stop of it stops the menu too.
     virtual void releaseTerminal() = 0;
-    // After it ends: every mode the screen relies on reset, the next frame
-    // repaints everything.
+    // After it ends: raw mode first, then every mode the screen relies on
+    // reset; the next frame repaints everything.
     virtual void reclaimTerminal() = 0;
 
-    // The child runs as a shell runs a job, in its own process group. That
-    // group gets the terminal's foreground, and only then does the terminal
-    // leave raw mode for its normal line mode, so that the keyboard's signals
-    // reach the child alone and no key typed meanwhile signals the menu.
-    virtual void giveForeground(int processGroup) { (void)processGroup; }
-    // After the child: raw mode first, then the foreground back.
-    virtual void takeForeground() {}
-    // The child has stopped (Ctrl-Z, or of its own): where the shell has job
-    // control the menu stops too, the terminal given back first, as a job
-    // stops whole. Returns once the menu runs again.
-    virtual void stopWithChild() {}
-    // Called after the child stopped or a signal interrupted the wait: true
-    // when the menu itself has been stopped and continued since, and then the
-    // child's group has the foreground, its modes and its screen back.
-    virtual bool resumeChild(int processGroup) {
-        (void)processGroup;
-        return false;
-    }
     // Acts on a Ctrl-Break that arrived while the host waited (for a busy
     // printer) as the next key read would: the program ends there.
     virtual void breakIfInterrupted() {}

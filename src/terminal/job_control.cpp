@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "posix/signals_held.h"
 #include "terminal/terminal_state.h"
@@ -13,24 +14,35 @@ namespace quill::terminal {
 namespace {
 
 bool holdsTerminal() {
-    return state.handedGroup != 0 || tcgetpgrp(inputFd) == getpgrp();
+    return tcgetpgrp(inputFd) == getpgrp();
 }
 
-// Stops the process as SIGTSTP's default action would; returns once continued.
-void stopByDefaultAction() {
+// Stops the whole process group, the program with SIGTSTP's default action;
+// returns once continued. Called with SIGTSTP held (in its handler): the
+// program's own SIGTSTP waits until the default action is in place.
+void stopGroupByDefaultAction() {
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     struct sigaction ours {};
     sigaction(SIGTSTP, &byDefault, &ours);
+    kill(0, SIGTSTP);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     sigset_t previous;
     sigprocmask(SIG_UNBLOCK, &stop, &previous);
-    raise(SIGTSTP);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void applyModesAtStop() {
+    if (state.modesAtStopSaved != 0) {
+        std::atomic_signal_fence(std::memory_order_acquire);
+        const termios modes = state.modesAtStop;
+        state.modesAtStopSaved = 0;
+        setModes(modes);
+    }
 }
 
 }  // namespace
@@ -55,73 +67,80 @@ void stopAsJob() {
     }
 }
 
-// A child holding the foreground stops first, as a job stops whole: left
-// running, a read it had begun would take the keys typed at the shell. Once
-// continued, the loop takes the terminal again.
+// The modes a child program had at the stop are kept for its continue. The
+// whole group stops, as a job stops whole: a child left running would take
+// the keys typed at the shell.
 bool stopForSignal() {
     if (!jobControl()) {
         return false;
     }
-    const pid_t handed = state.handedGroup;
-    if (handed != 0) {
-        kill(-handed, SIGSTOP);
-    }
     if (holdsTerminal()) {
-        if (tcgetattr(inputFd, &state.modesAtStop) == 0) {
+        if (state.lent != 0 && tcgetattr(inputFd, &state.modesAtStop) == 0) {
             std::atomic_signal_fence(std::memory_order_release);
             state.modesAtStopSaved = 1;
         }
         restore();
     }
-    stopByDefaultAction();
+    stopGroupByDefaultAction();
     state.continuedFlag = 1;
+    retakeForChild();
     return true;
 }
 
-void giveForeground(int processGroup) {
-    bool stillOurs = false;
-    {
-        const SignalsHeld ttou({SIGTTOU});
-        if (tcgetpgrp(inputFd) == getpgrp()) {
-            stillOurs = tcsetpgrp(inputFd, processGroup) != 0;
-            if (!stillOurs) {
-                state.handedGroup = processGroup;
-            }
+// Continued in the background, the child is left to stop at its next read
+// (SIGTTIN), and its screen comes back at the continue in the foreground.
+void retakeForChild() {
+    if (state.lent == 0 || state.screenTaken != 0 || !holdsTerminal()) {
+        return;
+    }
+    state.screenTaken = 1;
+    writeAllSignalSafe(outputFd, state.childEntry, state.childEntryLength);
+    applyModesAtStop();
+}
+
+void lendToChild(std::initializer_list<std::string_view> entry) {
+    const SignalsHeld stop({SIGTSTP, SIGCONT});
+    std::size_t length = 0;
+    for (std::string_view part : entry) {
+        if (part.size() <= sizeof state.childEntry - length) {
+            std::memcpy(state.childEntry + length, part.data(), part.size());
+            length += part.size();
         }
     }
-    // Where the foreground could not be lent (the child has gone already),
-    // the signal keys stay off: they would signal the program itself.
-    if (!stillOurs) {
-        leaveRawMode();
-    }
+    state.childEntryLength = length;
+    state.modesAtStopSaved = 0;
+    state.columnsLent = size().columns;
+    leaveRawMode();
+    state.lent = 1;
 }
 
-// Taken back from whichever group holds it now, as a shell takes it back
-// after its job: the child may have passed it on to a group of its own.
-void takeForeground() {
+// A child may have passed the foreground on to a group of its own and left
+// it there: it comes back, as a shell takes it back after a job. Not from the
+// shell itself, which holds it where the program was continued in the
+// background.
+void takeBackForeground() {
+    const pid_t foreground = tcgetpgrp(inputFd);
+    if (foreground <= 0 || foreground == getpgrp() ||
+        (jobControl() && foreground == getpgid(state.jobParent))) {
+        return;
+    }
+    const SignalsHeld ttou({SIGTTOU});
+    tcsetpgrp(inputFd, getpgrp());
+}
+
+void takeBackFromChild() {
+    const SignalsHeld stop({SIGTSTP, SIGCONT});
+    takeBackForeground();
     enterRawMode();
-    if (state.handedGroup != 0) {
-        const SignalsHeld ttou({SIGTTOU});
-        tcsetpgrp(inputFd, getpgrp());
-    }
-    state.handedGroup = 0;
+    state.lent = 0;
 }
 
-void forgetForeground() {
-    state.handedGroup = 0;
+int columnsWhenLent() {
+    return state.columnsLent;
 }
 
-bool inForeground() {
-    return tcgetpgrp(inputFd) == getpgrp();
-}
-
-void applyModesAtStop() {
-    if (state.modesAtStopSaved != 0) {
-        std::atomic_signal_fence(std::memory_order_acquire);
-        const termios modes = state.modesAtStop;
-        state.modesAtStopSaved = 0;
-        setModes(modes);
-    }
+bool lentToChild() {
+    return state.lent != 0;
 }
 
 }  // namespace quill::terminal

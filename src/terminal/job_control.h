@@ -1,8 +1,11 @@
 #pragma once
 
-// Job control: the program as a job of a shell, and the transfer program as a
-// job of the program, each in its own process group with the terminal's
-// foreground lent and taken back as a shell does it.
+#include <initializer_list>
+#include <string_view>
+
+// Job control: the program as a job of a shell, stopping and continuing as a
+// job does, and the terminal lent to the transfer program, which runs in the
+// program's own process group and so stops and continues with it.
 
 namespace quill::terminal {
 
@@ -19,26 +22,25 @@ bool jobControl();
 // gives the terminal back first. Returns once continued.
 void stopAsJob();
 // The SIGTSTP handler's work (room-internal, async-signal-safe): with job
-// control, a child holding the foreground stops first, the terminal is given
-// back and the program stops; true once it has been continued. Without job
+// control, the terminal is given back and the whole process group stops, a
+// child program included; true once it has been continued. Without job
 // control nothing happens and it returns false.
 bool stopForSignal();
+// The SIGCONT handler's part (room-internal, async-signal-safe): where a
+// child program runs and the program is in the foreground again, the child's
+// screen and modes as it had them at the stop.
+void retakeForChild();
 
-// Makes processGroup the terminal's foreground, where the program's own
-// group holds it now, and then leaves raw mode: in that order no key typed
-// meanwhile can signal the program.
-void giveForeground(int processGroup);
-// Raw mode first, then the foreground back, where it was given away.
-// Where the program was continued in the background it stops (SIGTTOU)
-// until it is brought back.
-void takeForeground();
-// Continued in the background: the foreground is the shell's now, and
-// is not to be taken back.
-void forgetForeground();
-// True while the program's own process group is the foreground.
-bool inForeground();
-// The modes the terminal had when the program last stopped (those of a
-// child program that stopped with it), once.
-void applyModesAtStop();
+// The terminal lent to a child program: its normal line mode, signal keys
+// on. entry is the bytes that give the child its screen back after a stop
+// (the alternate screen, the colours, keypad off, the cursor shown); a part
+// that does not fit the room kept for them is left out.
+void lendToChild(std::initializer_list<std::string_view> entry);
+// Raw mode again, then the terminal is the program's own.
+void takeBackFromChild();
+// The terminal's width when it was last lent.
+int columnsWhenLent();
+// True while the terminal is lent to a child (room-internal).
+bool lentToChild();
 
 }  // namespace quill::terminal

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "posix/pending_removal.h"
 #include "posix/signals_held.h"
 #include "terminal/job_control.h"
 #include "terminal/terminal_state.h"
@@ -36,8 +37,9 @@ void wakeTheWait() {
 // The terminal sends its signal keys' signals (SI_KERNEL) to its foreground
 // group, and the program has those keys off whenever it holds the terminal:
 // such a signal was meant for a transfer program the terminal was lent to,
-// and reached the program only because the line discipline picked the group
-// after the terminal was taken back. Only one sent by a process counts.
+// and reached the program after the terminal was taken back, or the keys
+// were switched on from outside. Only one sent by a process counts, but for
+// a stop while the terminal is lent: the whole job stops then.
 bool fromTheSignalKeys(const siginfo_t* info) {
     return info != nullptr && info->si_code == SI_KERNEL;
 }
@@ -48,17 +50,23 @@ void onInterrupt(int, siginfo_t* info, void*) {
         wakeTheWait();
     }
 }
-void onResize(int) {
+void onResize(int, siginfo_t*, void*) {
     wakeTheWait();
 }
-void onContinue(int) {
+void onContinue(int, siginfo_t*, void*) {
+    const int savedErrno = errno;
     state.continuedFlag = 1;
+    retakeForChild();
     wakeTheWait();
+    errno = savedErrno;
 }
 
-// Ends the program at once with the terminal given back, then lets the signal
-// take its usual course so the parent sees how the program ended.
+// Ends the program at once with the terminal given back and no half-written
+// file left, then lets the signal take its usual course so the parent sees
+// how the program ended. The handler stays in place: a second signal, even
+// one that comes while this one is handled, gives the terminal back too.
 void endBy(int signalNumber) {
+    removePendingFile();
     restore();
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
@@ -72,38 +80,59 @@ void onFatalSignal(int signalNumber, siginfo_t* info, void*) {
     endBy(signalNumber);
 }
 
-// A SIGPIPE raised by a write of our own (the printer's reader has gone) is
-// left to that write, which fails with EPIPE and is reported as a run-time
-// error; one sent by another process ends the program like the others.
-void onBrokenPipe(int signalNumber, siginfo_t* info, void*) {
+// A SIGPIPE or SIGXFSZ raised by a write of our own (the printer's reader has
+// gone, a file-size limit reached) is left to that write, which fails with
+// EPIPE or EFBIG and is reported as a run-time error; one sent by another
+// process ends the program like the others.
+void onWriteRefused(int signalNumber, siginfo_t* info, void*) {
     if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) {
         return;
     }
     endBy(signalNumber);
 }
 
-void installHandler(int signalNumber, void (*handler)(int), int flags) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
-    sigaction(signalNumber, &action, nullptr);
+// A signal ignored when the program started (SIGHUP under nohup) stays
+// ignored: the old disposition is put back where it was SIG_IGN, so that
+// each signal costs one call.
+void installUnlessIgnored(int signalNumber, struct sigaction& action) {
+    struct sigaction previous {};
+    sigaction(signalNumber, &action, &previous);
+    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) {
+        sigaction(signalNumber, &previous, nullptr);
+    }
 }
 
-void installHandler(int signalNumber, void (*handler)(int, siginfo_t*, void*), int flags) {
+// A resize and a continue are acted on even where they were ignored.
+void installAlways(int signalNumber, void (*handler)(int, siginfo_t*, void*), int alsoHeld) {
     struct sigaction action {};
     action.sa_sigaction = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = flags | SA_SIGINFO;
+    if (alsoHeld != 0) {
+        sigaddset(&action.sa_mask, alsoHeld);
+    }
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
     sigaction(signalNumber, &action, nullptr);
 }
 
+// A stop and a continue do not interrupt each other's handler.
+void installHandler(int signalNumber, void (*handler)(int, siginfo_t*, void*), int flags,
+                    int alsoHeld = 0) {
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    sigemptyset(&action.sa_mask);
+    if (alsoHeld != 0) {
+        sigaddset(&action.sa_mask, alsoHeld);
+    }
+    action.sa_flags = flags | SA_SIGINFO;
+    installUnlessIgnored(signalNumber, action);
+}
+
 // Every signal whose default action ends the process, but SIGINT (Ctrl-Break),
-// SIGPIPE (see onBrokenPipe) and the real-time signals, which are numbered at
-// run time.
+// SIGPIPE and SIGXFSZ (see onWriteRefused) and the real-time signals, which
+// are numbered at run time.
 constexpr int endingSignals[] = {
-    SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-    SIGXFSZ,   SIGPOLL, SIGSYS,  SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT,
+    SIGTERM,   SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGPOLL,   SIGSYS, SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -112,21 +141,16 @@ constexpr int endingSignals[] = {
 #endif
 };
 
-// A signal ignored when the program started (SIGHUP under nohup) stays ignored.
 // The handlers run on their own stack: a stack overflow ends the program too.
 void installEndingHandlers() {
     for (int ending : endingSignals) {
-        if (!ignoredNow(ending)) {
-            installHandler(ending, onFatalSignal, SA_RESETHAND | SA_ONSTACK);
-        }
+        installHandler(ending, onFatalSignal, SA_ONSTACK);
     }
     for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) {
-        if (!ignoredNow(realTime)) {
-            installHandler(realTime, onFatalSignal, SA_RESETHAND | SA_ONSTACK);
-        }
+        installHandler(realTime, onFatalSignal, SA_ONSTACK);
     }
-    if (!ignoredNow(SIGPIPE)) {
-        installHandler(SIGPIPE, onBrokenPipe, SA_ONSTACK);
+    for (int refused : {SIGPIPE, SIGXFSZ}) {
+        installHandler(refused, onWriteRefused, SA_ONSTACK);
     }
 }
 
@@ -141,7 +165,7 @@ void useAlternateStack() {
 void unblockHandledSignals() {
     sigset_t handled;
     sigemptyset(&handled);
-    for (int signalNumber : {SIGINT, SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE, SIGCHLD}) {
+    for (int signalNumber : {SIGINT, SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE, SIGXFSZ, SIGCHLD}) {
         sigaddset(&handled, signalNumber);
     }
     for (int ending : endingSignals) {
@@ -161,10 +185,11 @@ void openWakePipe() {
     }
 }
 
-// SIGTSTP, sent from outside or by stopAsJob; see stopForSignal.
+// SIGTSTP, sent from outside or by stopAsJob, or typed while the terminal is
+// lent; see stopForSignal.
 void onStop(int, siginfo_t* info, void*) {
     const int savedErrno = errno;
-    if (!fromTheSignalKeys(info) && stopForSignal()) {
+    if ((!fromTheSignalKeys(info) || lentToChild()) && stopForSignal()) {
         wakeTheWait();
     }
     errno = savedErrno;
@@ -176,16 +201,12 @@ void installSignalHandlers() {
     openWakePipe();
     useAlternateStack();
     // Ignored when the program started, SIGINT stays ignored as the others do.
-    if (!ignoredNow(SIGINT)) {
-        installHandler(SIGINT, onInterrupt, SA_RESTART);
-    }
-    installHandler(SIGWINCH, onResize, SA_RESTART);
+    installHandler(SIGINT, onInterrupt, SA_RESTART);
+    installAlways(SIGWINCH, onResize, 0);
     // A stop and continue let reads, writes and mode changes in progress
     // finish; the key wait wakes through the wake pipe.
-    if (!ignoredNow(SIGTSTP)) {
-        installHandler(SIGTSTP, onStop, SA_RESTART);
-    }
-    installHandler(SIGCONT, onContinue, SA_RESTART);
+    installHandler(SIGTSTP, onStop, SA_RESTART, SIGCONT);
+    installAlways(SIGCONT, onContinue, SIGTSTP);
     installEndingHandlers();
     unblockHandledSignals();
 }

@@ -16,15 +16,16 @@
 #include "terminal/terminal_state.h"
 
 namespace quill::terminal {
+namespace {
+
+// The start of the last row: a row beyond the last is taken as the last.
+constexpr std::string_view toLastRow = "\x1b[999;1H";
+
+}  // namespace
 
 State state;
 
 void setModes(const termios& modes) {
-    if (state.handedGroup != 0) {
-        const SignalsHeld ttou({SIGTTOU});
-        tcsetattr(inputFd, TCSANOW, &modes);
-        return;
-    }
     // TCSANOW keeps keys typed ahead.
     tcsetattr(inputFd, TCSANOW, &modes);
 }
@@ -98,11 +99,14 @@ bool setRestoreSequence(std::string_view bytes) {
 }
 
 void restore() {
-    // From the background (a child holds the foreground) the tty would
-    // otherwise stop the program with SIGTTOU on its way out.
+    // From the background (continued there) the tty would otherwise stop the
+    // program with SIGTTOU on its way out.
     const SignalsHeld ttou({SIGTTOU});
     if (state.screenTaken != 0) {
         state.screenTaken = 0;
+        // On a terminal without alternate screen the shell's lines then come
+        // below the menu's picture; leaving the alternate screen undoes it.
+        writeAllSignalSafe(outputFd, toLastRow.data(), toLastRow.size());
         writeAllSignalSafe(outputFd, state.sequence, state.sequenceLength);
     }
     if (state.modesSaved) {

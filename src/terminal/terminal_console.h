@@ -37,10 +37,6 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
 
     void releaseTerminal() override;
     void reclaimTerminal() override;
-    void giveForeground(int processGroup) override;
-    void takeForeground() override;
-    void stopWithChild() override;
-    bool resumeChild(int processGroup) override;
     void breakIfInterrupted() override { beforeConsoleUse(); }
     void restoreTerminal() override;
     void restoreTerminalKeepingScreen() override;

@@ -1,5 +1,7 @@
 #include <cstdlib>
+#include <string_view>
 
+#include "posix/pending_removal.h"
 #include "terminal/job_control.h"
 #include "terminal/terminal_console.h"
 
@@ -14,53 +16,44 @@ constexpr int ctrlBreakExitCode = 255;
 // How a shell reports a program ended by a hang-up.
 constexpr int hangUpExitCode = 129;
 
+constexpr std::string_view reverseScreenOff = "\x1b[?5l";
+// Column mode (DECCOLM): 132 columns set, 80 reset.
+constexpr int wideColumns = 132;
+constexpr std::string_view narrowColumns = "\x1b[?3l";
+
 }  // namespace
 
 void TerminalConsole::releaseTerminal() {
     present();
     awaitDeviceAnswer();
-    // The program that takes over writes in the colours the menu writes in.
-    terminal::write(output_.writingColours(screen_));
-    terminal::write(output_.capabilities().keypadOff);
+    // The program that takes over writes in the colours the menu writes in,
+    // and sees the cursor, as a shell gives a job the terminal.
+    const TerminalCapabilities& caps = output_.capabilities();
+    const std::string_view colours = output_.writingColours(screen_);
+    terminal::write(colours);
+    terminal::write(caps.keypadOff);
+    terminal::write(caps.cursorNormal);
     setMouseReporting(false);
+    terminal::lendToChild({caps.enterAlternateScreen, colours, caps.keypadOff, caps.cursorNormal});
 }
 
+// Raw mode first, so that no key typed from here on signals the menu. Then
+// the modes a child may have left set that the screen's own resets do not
+// cover: reverse screen, and the alternate screen, which a curses program
+// leaves at its end. Column mode is reset only where the child's 132 columns
+// changed the window: a terminal that obeys the reset sets 80 columns
+// whatever the width, and clears the screen.
 void TerminalConsole::reclaimTerminal() {
+    terminal::takeBackFromChild();
+    terminal::write(reverseScreenOff);
+    if (terminal::size().columns == wideColumns && terminal::columnsWhenLent() != wideColumns) {
+        terminal::write(narrowColumns);
+    }
+    terminal::write(output_.capabilities().enterAlternateScreen);
     terminal::write(modeResets_);
     terminal::write(output_.capabilities().keypadOn);
     setMouseReporting(true);
     output_.invalidate();
-}
-
-void TerminalConsole::giveForeground(int processGroup) {
-    terminal::giveForeground(processGroup);
-}
-
-void TerminalConsole::takeForeground() {
-    terminal::takeForeground();
-}
-
-void TerminalConsole::stopWithChild() {
-    terminal::stopAsJob();
-}
-
-bool TerminalConsole::resumeChild(int processGroup) {
-    if (!terminal::takeContinued()) {
-        return false;
-    }
-    // Brought back with fg: the child's screen and modes as it had them, and
-    // the foreground for it. Continued in the background, the child is
-    // continued there too, and stops when it reads.
-    if (!terminal::inForeground()) {
-        terminal::forgetForeground();
-        return true;
-    }
-    terminal::markScreenTaken();
-    terminal::write(output_.capabilities().enterAlternateScreen);
-    terminal::write(output_.capabilities().keypadOff);
-    terminal::giveForeground(processGroup);
-    terminal::applyModesAtStop();
-    return true;
 }
 
 // The menu's screen is left as it is: it goes with the alternate screen.
@@ -82,6 +75,7 @@ void TerminalConsole::restoreTerminalKeepingScreen() {
 }
 
 void TerminalConsole::ctrlBreak() {
+    removePendingFile();
     terminal::takeInterrupt();
     awaitDeviceAnswer();  // before the input is dropped, with the answer in it
     decoder_.clear();
@@ -94,6 +88,7 @@ void TerminalConsole::ctrlBreak() {
 }
 
 void TerminalConsole::terminalGone() {
+    removePendingFile();
     restoreTerminal();
     std::_Exit(hangUpExitCode);
 }

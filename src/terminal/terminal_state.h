@@ -16,6 +16,7 @@ namespace quill::terminal {
 
 inline constexpr int inputFd = STDIN_FILENO;
 inline constexpr int outputFd = STDOUT_FILENO;
+inline constexpr std::size_t childEntryCapacity = 256;
 
 struct State {
     // The restore path: the modes found at open and the prepared bytes.
@@ -30,9 +31,12 @@ struct State {
     // Left by the handlers for the loop.
     volatile sig_atomic_t interruptFlag = 0;
     volatile sig_atomic_t continuedFlag = 0;
-    // The process group the foreground was lent to; 0 while the program keeps
-    // it, or once it has lost it to its own shell (continued in the background).
-    volatile sig_atomic_t handedGroup = 0;
+    // The terminal is lent to a child program, which runs in the program's
+    // own process group; the bytes that give it its screen after a stop.
+    volatile sig_atomic_t lent = 0;
+    char childEntry[childEntryCapacity]{};
+    std::size_t childEntryLength = 0;
+    int columnsLent = 0;
     // Job control as found at open. The parent is kept so that its end is
     // seen: the process group is then orphaned, and a stop would never be undone.
     bool startedAsJob = false;
@@ -40,10 +44,8 @@ struct State {
 };
 extern State state;
 
-// While the foreground is lent to a child, the modes are changed from the
-// background on purpose, with SIGTTOU held. Anywhere else a change from the
-// background (after a continue there) stops the program until it is brought
-// back, as a job's should.
+// A change from the background (after a continue there) stops the program
+// until it is brought back, as a job's should.
 void setModes(const termios& modes);
 
 // Writes all of bytes, async-signal-safe. A write that takes nothing ends it

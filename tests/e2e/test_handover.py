@@ -2,9 +2,11 @@
 as it starts, keys typed ahead go to it, the modes it leaves are undone, and
 signals act whatever the menu inherited."""
 
+import fcntl
 import os
 import random
 import signal
+import struct
 import sys
 import termios
 import time
@@ -59,6 +61,19 @@ def back_to_the_main_screen(menu):
     )
 
 
+def quit_and_expect_a_clean_end(test, menu):
+    """F5 at the main screen: the menu ends with 0, asked of the shell where
+    there is one (a stopped command line is not taken up again by fg)."""
+    menu.write(F5)
+    if menu.shell:
+        menu.wait_menu_gone()
+        mark = menu.mark()
+        menu.type_line("echo status-$?")
+        menu.wait_output("status-0", since=mark)
+    else:
+        test.assertEqual(menu.wait_exit(), 0)
+
+
 class StopAsTheTransferProgramStartsTest(unittest.TestCase):
     """Enter, then Ctrl-Z typed in a tight loop for 0.3 s: whichever moment a
     Ctrl-Z lands in, the menu ends up back with its screen, and F5 ends it."""
@@ -72,16 +87,7 @@ class StopAsTheTransferProgramStartsTest(unittest.TestCase):
                     menu.write(b"\r")
                     menu.type_for(CTRL_Z, 0.3)
                     back_to_the_main_screen(menu)
-                    menu.write(F5)
-                    if shell:
-                        # A stopped command line is not taken up again by fg:
-                        # the status is asked for once the menu has gone.
-                        menu.wait_menu_gone()
-                        mark = menu.mark()
-                        menu.type_line("echo status-$?")
-                        menu.wait_output("status-0", since=mark)
-                    else:
-                        self.assertEqual(menu.wait_exit(), 0)
+                    quit_and_expect_a_clean_end(self, menu)
                 finally:
                     menu.close()
 
@@ -90,6 +96,120 @@ class StopAsTheTransferProgramStartsTest(unittest.TestCase):
 
     def test_from_a_shell_with_job_control(self):
         self.run_tries(shell=True)
+
+
+# Transfer programs as users install them: a /bin/sh script that runs a
+# command, and one that runs many. dash starts each command with every signal
+# held, so a stop can land in a process between fork and exec.
+ONE_COMMAND = "#!/bin/sh\n/bin/true\necho ran >> runs\n"
+MANY_COMMANDS = ("#!/bin/sh\ni=0\nwhile [ $i -lt 300 ]; do /bin/true; i=$((i + 1)); done\n"
+                 "echo ran >> runs\n")
+# QUILL_STORM_TRIES runs more of them.
+STORM_TRIES = int(os.environ.get("QUILL_STORM_TRIES", "30"))
+
+
+def runs_of(menu):
+    try:
+        with open(os.path.join(menu.folder, "runs")) as f:
+            return len(f.read().splitlines())
+    except FileNotFoundError:
+        return 0
+
+
+def stopped_processes(menu):
+    """The menu's descendants that are stopped."""
+    stopped, waiting = [], [menu.menu_pid]
+    while waiting:
+        for child in children_of(waiting.pop()):
+            waiting.append(child)
+            if process_state(child) == "T":
+                stopped.append(child)
+    return stopped
+
+
+def back_after_the_script(menu):
+    """Brings a stopped menu back with fg until the script has run and the
+    main screen shows again with no child left. A process stopped that
+    nothing continues (the menu waiting, not stopped) is a hang."""
+    end = time.monotonic() + DEADLINE
+    while time.monotonic() < end:
+        menu.read_for(0.05)
+        if menu.shell and menu.menu_state() == "T":
+            menu.type_line("fg")
+            menu.read_for(0.2)
+            continue
+        if runs_of(menu) and not children_of(menu.menu_pid):
+            mark = menu.mark()
+            menu.write(b"\x0c")  # Ctrl-L: the whole screen again
+            try:
+                menu.wait_output(MAIN_SCREEN_TEXT, since=mark, deadline=1.0)
+                return
+            except AssertionError:
+                continue
+    raise AssertionError(
+        f"hung: menu state {menu.menu_state()}, stopped below it {stopped_processes(menu)}, "
+        f"runs {runs_of(menu)}, last output {menu.output[-300:]!r}"
+    )
+
+
+class CtrlZStormAtTheScriptTest(unittest.TestCase):
+    """With a shell script as the transfer program, Ctrl-Z a millisecond
+    apart from Enter on, until the stop struck (the menu stopped) or the
+    script ran: none may leave a process stopped that nothing continues.
+    And F2 with a script of many commands, 40 Ctrl-Z 3 ms apart."""
+
+    def storm_tries(self, shell, script, start_key, stop_keys):
+        hung = 0
+        for attempt in range(STORM_TRIES):
+            with self.subTest(attempt=attempt):
+                menu = PtyMenu(shell=shell, vgs=script)
+                try:
+                    menu.wait_output(MAIN_SCREEN_TEXT)
+                    menu.write(start_key)
+                    stop_keys(menu)
+                    try:
+                        back_after_the_script(menu)
+                    except AssertionError:
+                        hung += 1
+                        raise
+                    quit_and_expect_a_clean_end(self, menu)
+                finally:
+                    menu.close()
+        self.assertEqual(hung, 0, f"{hung} of {STORM_TRIES} tries hung")
+
+    @staticmethod
+    def until_stopped_or_run(menu):
+        os.set_blocking(menu.fd, False)
+        try:
+            end = time.monotonic() + 2.0
+            while time.monotonic() < end and not runs_of(menu):
+                if menu.shell and menu.menu_state() == "T":
+                    return
+                try:
+                    menu.write(CTRL_Z)
+                except BlockingIOError:
+                    pass
+                menu.read_for(0.001)
+        finally:
+            os.set_blocking(menu.fd, True)
+
+    @staticmethod
+    def forty_apart(menu):
+        for _ in range(40):
+            menu.write(CTRL_Z)
+            menu.read_for(0.003)
+
+    def test_enter_without_job_control(self):
+        self.storm_tries(False, ONE_COMMAND, b"\r", self.until_stopped_or_run)
+
+    def test_enter_from_a_shell_with_job_control(self):
+        self.storm_tries(True, ONE_COMMAND, b"\r", self.until_stopped_or_run)
+
+    def test_many_commands_without_job_control(self):
+        self.storm_tries(False, MANY_COMMANDS, F2, self.forty_apart)
+
+    def test_many_commands_from_a_shell_with_job_control(self):
+        self.storm_tries(True, MANY_COMMANDS, F2, self.forty_apart)
 
 
 class SignalKeysTest(unittest.TestCase):
@@ -110,6 +230,25 @@ class SignalKeysTest(unittest.TestCase):
             self.assertFalse(menu.ended(), f"{key!r} ended the menu")
         menu.write(F5)
         self.assertEqual(menu.wait_exit(), 0)
+
+    def test_a_quit_after_one_from_the_signal_keys_gives_the_terminal_back(self):
+        # The Ctrl-\ of the keys is let pass; a SIGQUIT sent afterwards still
+        # finds the handler that gives the terminal back before the end.
+        menu = PtyMenu()
+        self.addCleanup(menu.close)
+        menu.wait_output(MAIN_SCREEN_TEXT)
+        modes = menu.modes()
+        modes[3] |= termios.ISIG
+        menu.set_modes(modes)
+        menu.write(b"\x1c")
+        menu.read_for(0.3)
+        self.assertFalse(menu.ended(), "Ctrl-\\ ended the menu")
+        mark = menu.mark()
+        os.kill(menu.pid, signal.SIGQUIT)
+        self.assertEqual(menu.wait_exit(), -signal.SIGQUIT)
+        self.assertIn(b"\x1b[?1049l", menu.output[mark:], "the alternate screen left")
+        lflag = menu.modes()[3]
+        self.assertTrue(lflag & termios.ECHO and lflag & termios.ICANON, "line mode back")
 
     def test_f2_and_ctrl_c_typed_over_and_over(self):
         # Ctrl-C lands before, during and after each run of the transfer
@@ -256,6 +395,68 @@ class ModesLeftOnTest(SessionTestCase):
 
     def test_with_the_mouse_setting(self):
         self.run_leaving_modes(mouse=True)
+
+
+def resize_pty(menu, columns, rows):
+    """The window's size, as the terminal sets it (SIGWINCH to the menu)."""
+    fcntl.ioctl(menu.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+
+class ScreenModesLeftSetTest(SessionTestCase):
+    """A transfer program that leaves reverse screen on, 132 columns set and
+    the alternate screen left (a curses program's rmcup)."""
+
+    def test_reverse_screen_and_the_normal_screen_are_undone(self):
+        session = self.open_session(start=False)
+        ran = os.path.join(session.out, "ran")
+        path = os.path.join(session.demo, "VGS.EXE")
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\nprintf '\\033[?5h\\033[?3h\\033[?1049l'\n"
+                    f": > {ran}\n")
+        os.chmod(path, 0o755)
+        written = os.path.join(session.out, "written")
+        session.start()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        session.menu.run("pipe-pane", "-t", "menu", "-o", f"cat >> {written}")
+        session.send("F2")
+        session.wait_until(lambda: os.path.exists(ran), "the transfer program")
+        self.assert_main_screen(session, model)
+        self.assertEqual(session.flags()["alternate_on"], "1", "the alternate screen again")
+        with open(written, "rb") as f:
+            after_child = f.read()
+        after_child = after_child[after_child.rindex(b"\x1b[?3h"):]
+        self.assertIn(b"\x1b[?5l", after_child)
+        # tmux has no column mode, so the window kept its width: 80 columns
+        # are not asked for.
+        self.assertNotIn(b"\x1b[?3l", after_child)
+
+    def run_column_mode(self, columns_before, widened):
+        """The pseudo-terminal widens to 132 columns at the child's ?3h where
+        widened, as xterm does where column mode is allowed."""
+        script = ("#!/bin/sh\nprintf '\\033[?3h'\n"
+                  "while [ ! -e resized ]; do sleep 0.01; done\n")
+        menu = PtyMenu(vgs=script)
+        self.addCleanup(menu.close)
+        resize_pty(menu, columns_before, 25)
+        menu.wait_output(MAIN_SCREEN_TEXT)
+        mark = menu.mark()
+        menu.write(F2)
+        menu.wait_output("\x1b[?3h", since=mark)
+        if widened:
+            resize_pty(menu, 132, 25)
+        open(os.path.join(menu.folder, "resized"), "w").close()
+        menu.wait_output(MAIN_SCREEN_TEXT, since=mark)
+        back = menu.output[menu.output.rindex(b"\x1b[?3h"):]
+        menu.write(F5)
+        self.assertEqual(menu.wait_exit(), 0)
+        return b"\x1b[?3l" in back
+
+    def test_column_mode_is_reset_where_it_widened_the_window(self):
+        self.assertTrue(self.run_column_mode(80, widened=True))
+        self.assertFalse(self.run_column_mode(80, widened=False))
+        # A window that was 132 columns wide already is left so.
+        self.assertFalse(self.run_column_mode(132, widened=True))
 
 
 class InheritedMaskTest(SessionTestCase):

@@ -146,8 +146,9 @@ class JobControlTest(SessionTestCase):
         self.assertEqual(session.stty_now("stty.after"), session.stty_before())
 
     def test_stopped_while_the_transfer_program_runs(self):
-        # Ctrl-Z reaches the transfer program, and the menu stops with it;
-        # SIGTSTP sent to the menu stops the transfer program with it.
+        # Ctrl-Z stops the transfer program and the menu, one job; SIGTSTP
+        # sent to the menu stops the transfer program with it. fg continues
+        # both.
         session = self.open_job_shell()
         model = MenuModel()
         self.assert_main_screen(session, model)
@@ -168,12 +169,36 @@ class JobControlTest(SessionTestCase):
                 session.bring_back()
                 session.wait_until(
                     lambda: proc_stat(standin)["state"] != "T"
-                    and proc_stat(standin)["tpgid"] == proc_stat(standin)["pgrp"] == standin,
+                    and proc_stat(standin)["tpgid"] == proc_stat(standin)["pgrp"]
+                    == proc_stat(pid)["pgrp"],
                     "the transfer program continued in the foreground",
                 )
                 session.send("Enter")
                 self.assert_main_screen(session, model)
                 self.assertEqual(len(session.standin_runs()), number + 1)
+        session.send("F5")
+        self.assertEqual(session.wait_exit(), 0)
+
+
+    def test_stopped_on_a_terminal_without_alternate_screen(self):
+        # tmux with alternate-screen off stands for GNU screen as Debian sets
+        # it up, xterm's titeInhibit and the Linux console: the shell's lines
+        # come below the menu's picture, not over the list.
+        session = JobShellSession()
+        self.addCleanup(session.close)
+        session.start()
+        session.menu.run("set-option", "-w", "-t", "menu", "alternate-screen", "off")
+        session.start_menu()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        session.send("C-z")
+        screen = session.wait_text("Stopped")
+        stopped_row = screen.find("Stopped")[1]
+        menu_line = screen.find("F5: QUIT ME !")
+        self.assertIsNotNone(menu_line, f"the menu's picture is gone:\n{screen.dump()}")
+        self.assertGreater(stopped_row, menu_line[1], screen.dump())
+        session.bring_back()
+        self.assert_main_screen(session, model)
         session.send("F5")
         self.assertEqual(session.wait_exit(), 0)
 

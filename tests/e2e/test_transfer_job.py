@@ -1,14 +1,22 @@
-"""The transfer program runs as a shell runs a job: in its own process group,
-which holds the terminal's foreground while it runs, and the menu takes the
+"""The transfer program runs as system() runs a command: in the menu's own
+process group, which keeps the terminal's foreground, and the menu takes the
 terminal back afterwards in a known state."""
 
 import os
 import re
+import resource
 import signal
+import sys
+import time
 import unittest
 
-from harness import FAREWELL_FIXED_ROWS, MenuModel, SessionTestCase
+from harness import DEADLINE, FAREWELL_FIXED_ROWS, MenuModel, SessionTestCase
+from pty_terminal import MAIN_SCREEN_TEXT, PtyMenu
 from test_job_control import child_of, proc_stat
+
+
+F2 = b"\x1bOQ"
+F5 = b"\x1b[15~"
 
 
 def transfer_script(session, body):
@@ -48,7 +56,7 @@ class TransferJobTest(SessionTestCase):
         session.start()
         return session
 
-    def test_runs_in_its_own_foreground_process_group(self):
+    def test_runs_in_the_menus_own_process_group(self):
         session = self.open_session(start=False)
         job = os.path.join(session.out, "job")
         # pid, process group, the terminal's foreground group.
@@ -60,12 +68,23 @@ class TransferJobTest(SessionTestCase):
         session.send("F2")
         session.wait_until(lambda: os.path.exists(job), "the transfer program's report")
         pid, group, foreground = (int(v) for v in read_file(job).split())
-        self.assertEqual(group, pid, "a process group of its own")
-        self.assertNotEqual(group, menu["pgrp"])
-        self.assertEqual(foreground, group, "the terminal's foreground while it runs")
+        self.assertEqual(group, menu["pgrp"], "the menu's process group")
+        self.assertEqual(foreground, menu["pgrp"], "the foreground stays the menu's group")
         self.assert_main_screen(session, model)
-        self.assertEqual(proc_stat(session.program_pid())["tpgid"], menu["tpgid"],
-                         "the foreground is the menu's again")
+
+    def test_the_transfer_program_sees_the_cursor(self):
+        session = self.open_session()
+        model = MenuModel()
+        self.assert_main_screen(session, model)
+        self.assertEqual(session.flags()["cursor_flag"], "0")
+        session.send("F2")
+        session.wait_text("Press Enter to return to the menu.")
+        session.wait_until(lambda: session.flags()["cursor_flag"] == "1",
+                           "the cursor shown to the transfer program")
+        session.send("Enter")
+        self.assert_main_screen(session, model)
+        session.wait_until(lambda: session.flags()["cursor_flag"] == "0",
+                           "the cursor hidden again")
 
     def test_ctrl_c_around_a_transfer_program_that_ends_at_once(self):
         session = self.open_session(start=False)
@@ -124,33 +143,6 @@ class TransferJobTest(SessionTestCase):
         self.assertEqual((cell.fg, cell.bg, cell.bold), (None, None, False))
         self.assertEqual(session.stty_after(), session.stty_before())
 
-    def test_a_process_left_behind_cannot_read_the_menus_keys(self):
-        # Started in the background with the terminal as its input, it reads
-        # once told to, when the menu has the terminal back.
-        session = self.open_with_script(
-            "exec 3<&0\n"
-            "( while [ ! -e {out}/read-now ]; do sleep 0.02; done;"
-            " exec sh -c 'echo $$ > {out}/reader; exec cat <&3 > {out}/stolen 2> {out}/reader.err' ) &\n"
-        )
-        out = session.out
-        model = MenuModel()
-        self.assert_main_screen(session, model)
-        run_and_wait_back(session)
-        self.assert_main_screen(session, model)
-        open(os.path.join(out, "read-now"), "w").close()
-        session.wait_until(lambda: os.path.exists(os.path.join(out, "reader"))
-                           and read_file(os.path.join(out, "reader")).strip(), "the reader")
-        reader = int(read_file(os.path.join(out, "reader")))
-        # Out of the foreground its read fails, or stops it (SIGTTIN).
-        session.wait_until(lambda: proc_stat(reader) is None or proc_stat(reader)["state"] in "TZ",
-                           "the reader refused the terminal")
-        session.send("P")
-        model.down()
-        self.assert_main_screen(session, model)
-        self.assertEqual(read_file(os.path.join(out, "stolen")), "")
-        if proc_stat(reader):
-            os.kill(reader, signal.SIGKILL)
-
     def test_foreground_it_passed_on_is_taken_back(self):
         # It runs a job of its own in the foreground, as a shell would, and
         # leaves it there when it ends.
@@ -201,6 +193,105 @@ class TransferJobTest(SessionTestCase):
                 self.assertEqual(session.stty_after(), session.stty_before())
                 self.assertEqual(session.flags()["alternate_on"], "0")
                 self.assertEqual(session.flags()["cursor_flag"], "1")
+
+
+class IgnoredSignalsTest(unittest.TestCase):
+    def test_signals_ignored_at_start_stay_ignored_in_the_transfer_program(self):
+        # As under nohup: SIGHUP stays ignored for VGS.EXE, SIGINT and SIGQUIT
+        # (ignored by the menu only while it waits) are at their defaults.
+        script = ("#!/bin/sh\nwhile IFS= read -r line; do case $line in SigIgn*)"
+                  " echo \"$line\";; esac; done < /proc/$$/status > ignored\n")
+        menu = PtyMenu(vgs=script, ignore=[signal.SIGHUP])
+        self.addCleanup(menu.close)
+        menu.wait_output(MAIN_SCREEN_TEXT)
+        menu.write(F2)
+        path = os.path.join(menu.folder, "ignored")
+        end = time.monotonic() + DEADLINE
+        while not (os.path.exists(path) and os.path.getsize(path)) and time.monotonic() < end:
+            menu.read_for(0.02)
+        mask = int(read_file(path).split()[1], 16)
+        ignored = {n for n in range(1, 32) if mask >> (n - 1) & 1}
+        # Python, which starts the menu here, ignores SIGPIPE and SIGXFSZ
+        # itself: the menu found them ignored too.
+        inherited = {n for n in (signal.SIGPIPE, signal.SIGXFSZ)
+                     if signal.getsignal(n) == signal.SIG_IGN}
+        self.assertEqual(ignored, {signal.SIGHUP} | inherited)
+        menu.write(F5)
+        self.assertEqual(menu.wait_exit(), 0)
+
+
+NOT_A_PROGRAM = "not a program this system can run"
+
+
+def lay_out(content, mode):
+    """A way to lay out VGS.EXE: its bytes and its mode."""
+    def write(session):
+        path = os.path.join(session.demo, "VGS.EXE")
+        with open(path, "wb") as f:
+            f.write(content)
+        os.chmod(path, mode)
+    return write
+
+
+def fewest_descriptors(session):
+    """The menu's open descriptors as its limit: the next pipe fails."""
+    pid = session.program_pid()
+    count = len(os.listdir(f"/proc/{pid}/fd"))
+    resource.prlimit(pid, resource.RLIMIT_NOFILE, (count, count))
+
+
+# Started as an ordinary user (the superuser has no process limit) with no
+# process left to it.
+NO_MORE_PROCESSES = [sys.executable, "-c",
+                     "import os, resource, sys\n"
+                     "resource.setrlimit(resource.RLIMIT_NPROC, (0, 0))\n"
+                     "os.execv(sys.argv[1], sys.argv[1:])"]
+
+
+def deleted(session):
+    os.unlink(os.path.join(session.demo, "VGS.EXE"))
+
+
+# (name, how VGS.EXE is laid out, what happens after start-up, the reason
+# shown, the launcher)
+START_FAILURES = [
+    ("not executable", lay_out(b"#!/bin/sh\n", 0o644), None, "Permission denied", None),
+    ("no #! line", lay_out(b"echo hello\n", 0o755), None, NOT_A_PROGRAM, None),
+    ("#! line ending in CR", lay_out(b"#!/bin/sh\r\necho hello\r\n", 0o755), None,
+     "the interpreter its first line names is not there", None),
+    ("empty", lay_out(b"", 0o755), None, NOT_A_PROGRAM, None),
+    ("deleted after start-up", lay_out(b"#!/bin/sh\n", 0o755), deleted,
+     "No such file or directory", None),
+    ("descriptor limit", lay_out(b"#!/bin/sh\n", 0o755), fewest_descriptors,
+     "Too many open files", None),
+    ("process limit", lay_out(b"#!/bin/sh\n", 0o755), None,
+     "Resource temporarily unavailable", NO_MORE_PROCESSES),
+]
+
+
+class StartFailureTest(SessionTestCase):
+    def test_each_way_a_start_fails_is_told(self):
+        for name, layout, after_start, reason, launcher in START_FAILURES:
+            with self.subTest(name):
+                options = {"unprivileged": True, "launcher": launcher} if launcher else {}
+                session = self.open_session(start=False, **options)
+                layout(session)
+                session.start()
+                model = MenuModel()
+                self.assert_main_screen(session, model)
+                if after_start:
+                    after_start(session)
+                session.send("F2")
+                notice = f"VGS.EXE: {reason}"
+                screen = session.wait_text(notice)
+                column, row = screen.find(notice)
+                self.assertEqual(row, 12)
+                self.assertEqual(screen.text(11, column - 2, column - 2), "╔")
+                self.assertEqual(screen.text(13, column - 2, column - 2), "╚")
+                session.send("Down")  # taken by the notice: the bar stays
+                self.assert_main_screen(session, model)
+                session.send("F5")
+                self.assertEqual(session.wait_exit(), 0)
 
 
 if __name__ == "__main__":

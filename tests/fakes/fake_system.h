@@ -122,6 +122,9 @@ class FakeSystem : private detail::FakeHostCallsMember, public PosixSystem {
     const std::vector<RecordedRun>& runs() const { return runs_; }
     // Called during each run, while "the program" has the terminal.
     void whileRunning(std::function<void(const RecordedRun&)> action);
+    // Every later start fails with this reason; empty, starts work again.
+    void failStarts(std::string_view reason) { startFailure_ = reason; }
+    std::string_view startFailure() override { return startFailure_; }
 
     // Both record what a real end would show, then throw ProgramEnded.
     [[noreturn]] void endProgram(int exitCode) override;
@@ -186,6 +189,7 @@ class FakeSystem : private detail::FakeHostCallsMember, public PosixSystem {
     int previousFolder_ = -1;
     std::map<std::string, std::string, std::less<>> environment_;
     std::vector<RecordedRun> runs_;
+    std::string startFailure_;
     std::function<void(const RecordedRun&)> whileRunning_;
     std::optional<int> exitCode_;
     std::string report_;

@@ -1,55 +1,61 @@
-// The transfer program runs as a shell runs a job: these tests run real
-// scripts through PosixSystem::runProgram and record how the terminal is
-// handed over around them.
+// The transfer program runs as system() runs a command: these tests run real
+// scripts through PosixSystem::runProgram and look at the process group, the
+// dispositions on both sides and the wait.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
+#include <thread>
 
 #include "fakes/fake_system.h"
 #include "host/posix_system.h"
+#include "support/host_expect.h"
 
 namespace quill {
 namespace {
 
-using Calls = std::vector<std::string>;
-
-// Records the handover calls in order, and the process groups named in them.
-class JobRecorder : public TerminalHandover {
-  public:
-    void releaseTerminal() override { calls.push_back("release"); }
-    void reclaimTerminal() override { calls.push_back("reclaim"); }
-    void giveForeground(int processGroup) override {
-        calls.push_back("give");
-        givenGroup = processGroup;
-    }
-    void takeForeground() override { calls.push_back("take"); }
-    void stopWithChild() override { calls.push_back("stop"); }
-    bool resumeChild(int processGroup) override {
-        calls.push_back("resume");
-        resumedGroup = processGroup;
-        const bool continued = menuContinued;
-        menuContinued = false;
-        return continued;
-    }
-    void restoreTerminal() override { calls.push_back("restore"); }
-
-    Calls calls;
-    // The menu has been stopped and continued since the child last had the
-    // terminal: the next resumeChild says so.
-    bool menuContinued = false;
-    int givenGroup = 0;
-    int resumedGroup = 0;
-};
+using namespace quill::testing;
 
 bool ignored(int signalNumber) {
     struct sigaction current {};
     ::sigaction(signalNumber, nullptr, &current);
     return current.sa_handler == SIG_IGN;
+}
+
+// The SigIgn or SigBlk mask a script recorded from /proc/PID/status.
+unsigned long long maskIn(const std::string& status, const std::string& field) {
+    std::istringstream lines(status);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stoull(line.substr(line.find('\t') + 1), nullptr, 16);
+        }
+    }
+    ADD_FAILURE() << "no " << field << " in " << status;
+    return 0;
+}
+
+bool inMask(unsigned long long mask, int signalNumber) {
+    return ((mask >> (signalNumber - 1)) & 1) != 0;
+}
+
+// State of the first child of ours found stopped, for the test's own fg.
+pid_t stoppedChild() {
+    std::ifstream children("/proc/self/task/" + std::to_string(::getpid()) + "/children");
+    for (pid_t pid = 0; children >> pid;) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), {});
+        const std::size_t close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') {
+            return pid;
+        }
+    }
+    return 0;
 }
 
 class RunProgramAsJob : public ::testing::Test {
@@ -64,44 +70,90 @@ class RunProgramAsJob : public ::testing::Test {
 
     FakeSystem folder;
     PosixSystem real;
-    JobRecorder terminal;
+    RecordingTerminal terminal;
 };
 
-TEST_F(RunProgramAsJob, ChildHasAProcessGroupOfItsOwnAndTheForeground) {
-    real.runProgram(script("cut -d' ' -f1,5 /proc/$$/stat > job.out\n"), "");
-    std::istringstream job(folder.readFile("job.out"));
-    int pid = 0;
-    int group = 0;
-    job >> pid >> group;
-    EXPECT_EQ(group, pid);
-    EXPECT_NE(group, ::getpgrp());
-    EXPECT_EQ(terminal.givenGroup, group);
-    // The screen is prepared before the foreground goes, and the foreground
-    // (with raw mode) is back before the screen is taken again.
-    EXPECT_EQ(terminal.calls, (Calls{"release", "give", "take", "reclaim"}));
+TEST_F(RunProgramAsJob, ChildRunsInTheMenusOwnProcessGroup) {
+    real.runProgram(script("cut -d' ' -f5 /proc/$$/stat > job.out\n"), "");
+    EXPECT_EQ(std::stoi(folder.readFile("job.out")), ::getpgrp());
+    EXPECT_EQ(terminal.released, 1);
+    EXPECT_EQ(terminal.reclaimed, 1);
 }
 
-TEST_F(RunProgramAsJob, StoppedChildIsFollowedAndContinued) {
+TEST_F(RunProgramAsJob, AStopIsNoEndTheWaitGoesOnUntilItEnds) {
+    // As under system(): the menu follows no stop of the child. Whoever
+    // continues the job (here the test, as fg would) lets it run on.
+    std::atomic<bool> done{false};
+    std::thread continuer([&done] {
+        while (!done) {
+            if (const pid_t stopped = stoppedChild()) {
+                ::kill(stopped, SIGCONT);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     for (const char* stop : {"STOP", "TSTP", "TTIN", "TTOU"}) {
         SCOPED_TRACE(stop);
-        terminal.calls.clear();
         real.runProgram(script(std::string("kill -") + stop + " $$\necho continued > cont.out\n"),
                         "");
         EXPECT_EQ(folder.readFile("cont.out"), "continued\n");
-        // The menu had not stopped itself meanwhile, so it stops with the child.
-        EXPECT_EQ(terminal.calls,
-                  (Calls{"release", "give", "resume", "stop", "resume", "take", "reclaim"}));
-        EXPECT_EQ(terminal.resumedGroup, terminal.givenGroup);
     }
+    done = true;
+    continuer.join();
+    EXPECT_EQ(terminal.reclaimed, 4);
 }
 
-TEST_F(RunProgramAsJob, ChildStoppedWhileTheMenuWasStoppedIsOnlyContinued) {
-    // The child lost the terminal with the menu; it gets it back and runs on,
-    // and the menu does not stop again.
-    terminal.menuContinued = true;
-    real.runProgram(script("kill -TTIN $$\necho continued > cont.out\n"), "");
-    EXPECT_EQ(folder.readFile("cont.out"), "continued\n");
-    EXPECT_EQ(terminal.calls, (Calls{"release", "give", "resume", "take", "reclaim"}));
+// Under nohup SIGHUP stays ignored in the transfer program; the signals the
+// menu ignores only for the wait (SIGINT, SIGQUIT) and those it handles are
+// at their defaults there, with nothing held back. Meanwhile the menu itself
+// ignores SIGINT and SIGQUIT, as system() does.
+TEST_F(RunProgramAsJob, IgnoredStaysIgnoredTheRestIsAtItsDefault) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction handled {};
+    handled.sa_handler = [](int) {};
+    sigemptyset(&handled.sa_mask);
+    struct sigaction hangUpBefore {};
+    struct sigaction terminateBefore {};
+    ::sigaction(SIGHUP, &ignore, &hangUpBefore);
+    ::sigaction(SIGTERM, &handled, &terminateBefore);
+    // Read by the shell itself: a command it forks would see the mask the
+    // shell sets up around the fork.
+    real.runProgram(script("while IFS= read -r line; do echo \"$line\"; done < /proc/$$/status "
+                           "> child.out\n"
+                           "while IFS= read -r line; do echo \"$line\"; done < /proc/$PPID/status "
+                           "> menu.out\n"),
+                    "");
+    ::sigaction(SIGHUP, &hangUpBefore, nullptr);
+    ::sigaction(SIGTERM, &terminateBefore, nullptr);
+
+    const std::string child = folder.readFile("child.out");
+    const unsigned long long childIgnored = maskIn(child, "SigIgn");
+    EXPECT_TRUE(inMask(childIgnored, SIGHUP)) << child;
+    for (int atDefault : {SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCHLD}) {
+        EXPECT_FALSE(inMask(childIgnored, atDefault)) << strsignal(atDefault);
+    }
+    constexpr unsigned long long standardSignals = 0x7FFFFFFFull;
+    EXPECT_EQ(maskIn(child, "SigBlk") & standardSignals, 0u) << child;
+
+    const std::string menu = folder.readFile("menu.out");
+    EXPECT_TRUE(inMask(maskIn(menu, "SigIgn"), SIGINT)) << menu;
+    EXPECT_TRUE(inMask(maskIn(menu, "SigIgn"), SIGQUIT)) << menu;
+}
+
+TEST_F(RunProgramAsJob, InterruptIgnoredBeforeStaysIgnoredInTheChild) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction before {};
+    ::sigaction(SIGINT, &ignore, &before);
+    real.runProgram(script("while IFS= read -r line; do echo \"$line\"; done < /proc/$$/status "
+                           "> child.out\n"),
+                    "");
+    EXPECT_TRUE(ignored(SIGINT)) << "put back as it was";
+    ::sigaction(SIGINT, &before, nullptr);
+    EXPECT_TRUE(inMask(maskIn(folder.readFile("child.out"), "SigIgn"), SIGINT));
 }
 
 TEST_F(RunProgramAsJob, RequestToEndIsPassedOnToTheChildFirst) {

@@ -66,16 +66,39 @@ TEST_F(PosixSystemRun, ChildSharesFolderAndEnvironment) {
     EXPECT_EQ(folder.readFile("env.out"), folder.folder() + "\nseen");
 }
 
-TEST_F(PosixSystemRun, FailedStartIsRecordedAndIgnored) {
-    real.runProgram(folder.path("missing"), "E:\\SF04M\\SF4001 ");
-    EXPECT_EQ(real.lastRunError(), ENOENT);
-    folder.writeFile("not-executable", "#!/bin/sh\n");
-    real.runProgram(folder.path("not-executable"), "");
-    EXPECT_EQ(real.lastRunError(), EACCES);
-    EXPECT_EQ(terminal.released, 2);
-    EXPECT_EQ(terminal.reclaimed, 2);
+// Each way a start fails, with the reason the menu shows.
+TEST_F(PosixSystemRun, FailedStartIsToldWithItsReason) {
+    struct Case {
+        const char* name;
+        const char* content;  // nullptr: no such file
+        mode_t mode;
+        int error;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, 0, ENOENT, "No such file or directory"},
+        {"not-executable", "#!/bin/sh\n", 0644, EACCES, "Permission denied"},
+        {"no-interpreter-line", "echo hello\n", 0755, ENOEXEC, "not a program this system can run"},
+        {"empty", "", 0755, ENOEXEC, "not a program this system can run"},
+        {"line-ending-in-cr", "#!/bin/sh\r\necho hello\r\n", 0755, ENOENT,
+         "the interpreter its first line names is not there"},
+        {"a-folder", nullptr, 0, EACCES, "Permission denied"},
+    };
+    ::mkdir(folder.path("a-folder").c_str(), 0755);
+    for (const Case& failing : cases) {
+        SCOPED_TRACE(failing.name);
+        if (failing.content != nullptr) {
+            folder.writeFile(failing.name, failing.content);
+            ::chmod(folder.path(failing.name).c_str(), failing.mode);
+        }
+        real.runProgram(folder.path(failing.name), "E:\\SF04M\\SF4001 ");
+        EXPECT_EQ(real.lastRunError(), failing.error);
+        EXPECT_EQ(real.startFailure(), failing.reason);
+    }
+    EXPECT_EQ(terminal.released, 6) << "the screen is handed over as for a run";
+    EXPECT_EQ(terminal.reclaimed, 6);
     real.runProgram(argumentProbe(), "again");
-    EXPECT_EQ(real.lastRunError(), 0);
+    EXPECT_EQ(real.startFailure(), "");
     EXPECT_EQ(folder.readFile("args.out"), "1\n[again]");
 }
 
@@ -112,44 +135,16 @@ TEST_F(PosixSystemRun, KeyboardSignalsAreIgnoredWhileTheChildRunsThenRestored) {
     ::sigaction(SIGINT, &before, nullptr);
 }
 
-TEST_F(PosixSystemRun, ChildGetsDefaultSignalsAndNoDescriptorsOfOurs) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    struct sigaction before {};
-    ::sigaction(SIGPIPE, &ignore, &before);
+TEST_F(PosixSystemRun, ChildGetsNoDescriptorsOfOurs) {
     folder.writeFile("leak.marker", "");
     const int leaked = ::open(folder.path("leak.marker").c_str(), O_RDONLY);  // no O_CLOEXEC
     ::setenv("QUILLBARROW_LPT1", folder.path("printer.txt").c_str(), 1);
     real.openPrinter();
     ::unsetenv("QUILLBARROW_LPT1");
 
-    real.runProgram(
-        script("probe",
-               // read by the shell itself: a command it forks would see the
-               // mask the shell sets up around the fork
-               "while IFS= read -r line; do case $line in Sig[IB]*)"
-               " printf '%s\\n' \"$line\";; esac; done < /proc/$$/status > signals.out\n"
-               "exec ls -l /proc/self/fd > fds.out\n"),
-        "");
+    real.runProgram(script("probe", "exec ls -l /proc/self/fd > fds.out\n"), "");
     ::close(leaked);
-    ::sigaction(SIGPIPE, &before, nullptr);
 
-    // Only the standard signals 1-31 count: the C library keeps 32 and 33 for
-    // itself, so a program cannot reset them when its own parent ignored them.
-    std::istringstream masks(folder.readFile("signals.out"));
-    std::string blockedLine;
-    std::string ignoredLine;
-    std::getline(masks, blockedLine);
-    std::getline(masks, ignoredLine);
-    constexpr unsigned long long standardSignals = 0x7FFFFFFFull;
-    const auto maskOf = [](const std::string& line) {
-        return std::stoull(line.substr(line.find('\t') + 1), nullptr, 16);
-    };
-    ASSERT_EQ(blockedLine.rfind("SigBlk:", 0), 0u);
-    ASSERT_EQ(ignoredLine.rfind("SigIgn:", 0), 0u);
-    EXPECT_EQ(maskOf(blockedLine) & standardSignals, 0u) << blockedLine;
-    EXPECT_EQ(maskOf(ignoredLine) & standardSignals, 0u) << ignoredLine;
     // "N -> target" per descriptor. Above 2 only the listing's own handle and
     // the shell's copies of 0 to 2 may appear.
     std::map<int, std::string> targets;

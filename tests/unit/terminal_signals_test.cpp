@@ -141,7 +141,8 @@ TEST(TerminalSignalsTest, ARestoreSequenceThatDoesNotFitIsRefusedWhole) {
     });
     ASSERT_TRUE(WIFEXITED(run.status));
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
-    EXPECT_EQ(run.output, std::string(terminal::restoreCapacity, 'y'));
+    // After the move to the start of the last row, which leads every restore.
+    EXPECT_EQ(run.output, "\x1b[999;1H" + std::string(terminal::restoreCapacity, 'y'));
 }
 
 }  // namespace

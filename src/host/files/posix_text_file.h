@@ -69,7 +69,6 @@ class PosixTextFile final : public TextFile {
 
     // Writing
     void writeBytes(std::string_view bytes, FileOperation operation);
-    void failWhileWriting(int errorNumber, FileOperation operation);
     void recordNotWritable(FileOperation operation);
 
     void closeQuietly();

@@ -10,6 +10,8 @@
 
 #include "host/files/write_with_stall_limit.h"
 #include "host/runtime_error.h"
+#include "posix/all_signals_held.h"
+#include "posix/pending_removal.h"
 
 namespace quill {
 
@@ -87,9 +89,37 @@ void SafeRewrite::abandon() {
         descriptor_ = -1;
     }
     if (mode_ == Mode::replacing) {
-        host_.unlink(temporary_.cString());
+        removeTemporary();
     }
     mode_ = Mode::none;
+}
+
+// The temporary file exists exactly while it is named for the ending
+// signals' handlers: it is created and named, and renamed or removed and
+// no longer named, with every signal held.
+int SafeRewrite::createNamedTemporary(mode_t creationMode) {
+    const AllSignalsHeld held;
+    const int descriptor = host_.open(
+        temporary_.cString(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, creationMode);
+    if (descriptor >= 0) {
+        armRemoval(temporary_.cString());
+    }
+    return descriptor;
+}
+
+int SafeRewrite::renameTemporary() {
+    const AllSignalsHeld held;
+    const int renamed = host_.rename(temporary_.cString(), target_.cString());
+    if (renamed == 0) {
+        disarmRemoval();
+    }
+    return renamed;
+}
+
+void SafeRewrite::removeTemporary() {
+    const AllSignalsHeld held;
+    host_.unlink(temporary_.cString());
+    disarmRemoval();
 }
 
 // Follows the bound name's symbolic links to the file they name, so that the
@@ -146,9 +176,7 @@ int SafeRewrite::createTemporary(bool targetExists, const struct stat& existing)
         if (!named) {
             break;
         }
-        const int descriptor =
-            host_.open(temporary_.cString(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                       creationMode);
+        const int descriptor = createNamedTemporary(creationMode);
         if (descriptor >= 0) {
             descriptor_ = descriptor;
             mode_ = Mode::replacing;
@@ -276,11 +304,11 @@ int SafeRewrite::finishReplacing() {
     if (host_.close(descriptor) != 0 && errno != EINTR && failure == 0) {
         failure = errno;
     }
-    if (failure == 0 && host_.rename(temporary_.cString(), target_.cString()) != 0) {
+    if (failure == 0 && renameTemporary() != 0) {
         failure = errno;
     }
     if (failure != 0) {
-        host_.unlink(temporary_.cString());
+        removeTemporary();
         return regularFileError(failure);
     }
     syncFolderOfTarget();

@@ -18,7 +18,8 @@ namespace quill {
 // name only once they are stored. A file with more than one name, or in a
 // folder that refuses new files, is overwritten in place instead, its old
 // bytes kept to be put back should any later step fail. Each step gives 0 or
-// the run-time error number of its failure.
+// the run-time error number of its failure. A signal that ends the program
+// meanwhile removes the temporary file (posix/pending_removal.h).
 class SafeRewrite {
   public:
     // The most old bytes an in-place rewrite keeps to put back, and so the
@@ -47,6 +48,9 @@ class SafeRewrite {
     int resolveTarget(const HostPath& path);
     int mayReplaceTarget(bool& exists, struct stat& existing);
     int createTemporary(bool targetExists, const struct stat& existing);
+    int createNamedTemporary(mode_t creationMode);
+    int renameTemporary();
+    void removeTemporary();
     int openTargetInPlace();
     int keepOldBytes(int descriptor, off_t size);
     bool canPutBackAfter(std::size_t count) const;
