@@ -44,9 +44,9 @@ TEST_F(TerminalCapabilitiesTest, ReadsXterm256color) {
     EXPECT_FALSE(caps.monochrome);
     EXPECT_FALSE(caps.linuxConsole);
     EXPECT_TRUE(contains(caps.enterAlternateScreen, "\x1b[?1049h"));
-    EXPECT_EQ(caps.cursorInvisible, "\x1b[?25l");
-    EXPECT_EQ(caps.keypadOn, "\x1b[?1h\x1b=");
-    EXPECT_EQ(caps.enterLineDrawing, "\x1b(0");
+    EXPECT_EQ(caps.cursorInvisible.view(), "\x1b[?25l");
+    EXPECT_EQ(caps.keypadOn.view(), "\x1b[?1h\x1b=");
+    EXPECT_EQ(caps.enterLineDrawing.view(), "\x1b(0");
     EXPECT_TRUE(contains(caps.lineDrawingPairs, "ll"));
 }
 
@@ -58,18 +58,18 @@ TEST_F(TerminalCapabilitiesTest, LinuxConsoleGetsXtermFormsForWhatItsEntryLacks)
     EXPECT_TRUE(caps.linuxConsole);
     EXPECT_FALSE(caps.monochrome);  // its 8 colours are enough
     EXPECT_TRUE(caps.backColourErase);
-    EXPECT_EQ(caps.enterAlternateScreen, "\x1b[?1049h");  // the entry has no smcup
-    EXPECT_EQ(caps.exitAlternateScreen, "\x1b[?1049l");
-    EXPECT_EQ(caps.enterLineDrawing, "\x0e");
+    EXPECT_EQ(caps.enterAlternateScreen.view(), "\x1b[?1049h");  // the entry has no smcup
+    EXPECT_EQ(caps.exitAlternateScreen.view(), "\x1b[?1049l");
+    EXPECT_EQ(caps.enterLineDrawing.view(), "\x0e");
 }
 
 TEST_F(TerminalCapabilitiesTest, UnknownTerminalGetsCautiousDefaults) {
     const TerminalCapabilities caps = loadFor("quillbarrow-no-such-terminal");
     EXPECT_FALSE(caps.backColourErase);
     EXPECT_FALSE(caps.eraseCharacters);
-    EXPECT_EQ(caps.cursorInvisible, "\x1b[?25l");
-    EXPECT_EQ(caps.cursorNormal, "\x1b[?25h");
-    EXPECT_EQ(caps.exitAlternateScreen, "\x1b[?1049l");
+    EXPECT_EQ(caps.cursorInvisible.view(), "\x1b[?25l");
+    EXPECT_EQ(caps.cursorNormal.view(), "\x1b[?25h");
+    EXPECT_EQ(caps.exitAlternateScreen.view(), "\x1b[?1049l");
     EXPECT_TRUE(caps.enterLineDrawing.empty());
 }
 
@@ -80,9 +80,9 @@ TEST_F(TerminalCapabilitiesTest, PaddingIsDroppedFromTheStrings) {
     if (vt100.lineDrawingPairs.empty() || vt220.lineDrawingPairs.empty()) {
         GTEST_SKIP() << "no vt100 or vt220 terminfo entry here";
     }
-    EXPECT_EQ(vt100.resetAttributes, "\x1b[m\x0f");
-    EXPECT_EQ(vt220.enterLineDrawing, "\x1b(0");
-    EXPECT_EQ(vt220.exitLineDrawing, "\x1b(B");
+    EXPECT_EQ(vt100.resetAttributes.view(), "\x1b[m\x0f");
+    EXPECT_EQ(vt220.enterLineDrawing.view(), "\x1b(0");
+    EXPECT_EQ(vt220.exitLineDrawing.view(), "\x1b(B");
 }
 
 TEST_F(TerminalCapabilitiesTest, FewerThanEightColoursOrNoColorMeanMonochrome) {
