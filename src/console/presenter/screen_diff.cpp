@@ -10,7 +10,6 @@ namespace quill {
 namespace {
 
 constexpr int modelColumns = TextScreen::columns;
-constexpr int modelRows = TextScreen::rows;
 
 // What a scroll costs besides its line feeds or reverse indexes: setting the
 // region, a move into it and the reset.
@@ -61,8 +60,8 @@ void ScreenDiff::setTerminalSize(int columns, int rows) {
 void ScreenDiff::clearFor(const ScreenCells& wanted) {
     // Clearing in the main background saves writing most blanks, but on a
     // larger terminal it would colour the area beyond the model too.
-    std::uint8_t fill = dominantBlankBackground(wanted, 1, modelRows);
-    const bool exactFit = columns_ == modelColumns && rows_ == modelRows;
+    std::uint8_t fill = dominantBlankBackground(wanted, 1, shownRows());
+    const bool exactFit = columns_ == modelColumns && rows_ == shownRows();
     if (!encoder_.canErase(fill) || (fill != defaultColour && !exactFit)) {
         fill = defaultColour;
     }
@@ -86,7 +85,7 @@ void ScreenDiff::scrollMovedBand(const ScreenCells& wanted) {
         return;
     }
     Band band;
-    for (int shift = 1; shift < modelRows; ++shift) {
+    for (int shift = 1; shift < shownRows(); ++shift) {
         for (const bool up : {true, false}) {
             const Band found = findBand(wanted, up, shift);
             if (found.gain > band.gain) {
@@ -153,17 +152,17 @@ int ScreenDiff::paintBytes(const TextScreen::Row& wanted, const TextScreen::Row&
 ScreenDiff::Band ScreenDiff::findBand(const ScreenCells& wanted, bool up, int shift) const {
     auto shiftedMatch = [&](int row) {
         const int from = up ? row + shift : row - shift;
-        return from >= 1 && from <= modelRows && rowsLookSame(wanted[row - 1], shown_[from - 1]);
+        return from >= 1 && from <= shownRows() && rowsLookSame(wanted[row - 1], shown_[from - 1]);
     };
     auto inPlace = [&](int row) { return paintBytes(wanted[row - 1], shown_[row - 1]); };
     Band best;
-    for (int row = 1; row <= modelRows; ++row) {
+    for (int row = 1; row <= shownRows(); ++row) {
         if (!shiftedMatch(row)) {
             continue;
         }
         const int first = row;
         Band band;
-        for (; row <= modelRows && shiftedMatch(row); ++row) {
+        for (; row <= shownRows() && shiftedMatch(row); ++row) {
             band.gain += inPlace(row);
         }
         const int last = row - 1;

@@ -87,6 +87,9 @@ class ScreenDiff {
     void copyShown(const ScreenCells& wanted, int row, int first, int last);
     void fillShown(std::uint8_t background);
 
+    // The model's rows the terminal shows: all, or all but one on 24 rows.
+    int shownRows() const { return rows_ < TextScreen::rows ? rows_ : TextScreen::rows; }
+
     Cell& shown(int column, int row) { return shown_[row - 1][column - 1]; }
     const Cell& shown(int column, int row) const { return shown_[row - 1][column - 1]; }
 
