@@ -26,7 +26,9 @@ struct TerminalCapabilities {
     bool autoMargins = true;
     // xenl: after the last column the cursor waits there until the next
     // character, so the bottom-right cell can be written without a scroll.
-    bool deferredWrap = false;
+    // The xterm family, the common ground of today's emulators, keeps the
+    // last column so: a terminal without an entry is taken to be one of them.
+    bool deferredWrap = true;
     // No colour to be used: the entry has fewer than 8 colours, or the user
     // set NO_COLOR. Cells go out in the default colours, the coloured
     // backgrounds in reverse video.

@@ -63,14 +63,38 @@ TEST_F(TerminalCapabilitiesTest, LinuxConsoleGetsXtermFormsForWhatItsEntryLacks)
     EXPECT_EQ(caps.enterLineDrawing.view(), "\x0e");
 }
 
-TEST_F(TerminalCapabilitiesTest, UnknownTerminalGetsCautiousDefaults) {
+TEST_F(TerminalCapabilitiesTest, UnknownTerminalIsDrivenAsTheXtermFamilyCautiously) {
     const TerminalCapabilities caps = loadFor("quillbarrow-no-such-terminal");
+    EXPECT_TRUE(caps.autoMargins);
+    EXPECT_TRUE(caps.deferredWrap);  // so its bottom-right cell can be painted
     EXPECT_FALSE(caps.backColourErase);
     EXPECT_FALSE(caps.eraseCharacters);
     EXPECT_EQ(caps.cursorInvisible.view(), "\x1b[?25l");
     EXPECT_EQ(caps.cursorNormal.view(), "\x1b[?25h");
     EXPECT_EQ(caps.exitAlternateScreen.view(), "\x1b[?1049l");
     EXPECT_TRUE(caps.enterLineDrawing.empty());
+}
+
+// The cursor is hidden and shown by one family of sequences: an entry that
+// lacks one of civis and cnorm gets the xterm pair for both.
+TEST_F(TerminalCapabilitiesTest, CursorIsHiddenAndShownByOneFamily) {
+    if (!loadFor("xterm-256color").eraseCharacters || loadFor("cons25").lineDrawingPairs.empty()) {
+        GTEST_SKIP() << "no xterm-256color or cons25 terminfo entry here";
+    }
+    const struct {
+        const char* term;
+        std::string_view invisible;
+        std::string_view normal;
+    } cases[] = {
+        {"xterm-256color", "\x1b[?25l", "\x1b[?12l\x1b[?25h"},  // the entry's pair
+        {"cons25", "\x1b[?25l", "\x1b[?25h"},  // cnorm \E[=0C but no civis: xterm's pair
+        {"vt100", "\x1b[?25l", "\x1b[?25h"},   // neither
+    };
+    for (const auto& c : cases) {
+        const TerminalCapabilities caps = loadFor(c.term);
+        EXPECT_EQ(caps.cursorInvisible.view(), c.invisible) << c.term;
+        EXPECT_EQ(caps.cursorNormal.view(), c.normal) << c.term;
+    }
 }
 
 TEST_F(TerminalCapabilitiesTest, PaddingIsDroppedFromTheStrings) {
