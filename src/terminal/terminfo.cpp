@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "keyboard/key_decoder.h"
+#include "ports/text_slices.h"
 
 // term.h defines macros named after every capability (columns, lines, ...):
 // it comes last so that they cannot reach any other header.
@@ -39,7 +40,8 @@ bool hasStringCapability(const char* name) {
 
 bool namesLinuxConsole() {
     const char* term = std::getenv("TERM");
-    return term != nullptr && std::string_view(term).starts_with("linux");
+    constexpr std::string_view linuxPrefix = "linux";
+    return term != nullptr && headOf(term, linuxPrefix.size()) == linuxPrefix;
 }
 
 // Terminfo strings may carry padding ("$<2>", "$<5*/>"): delays for old
