@@ -1,18 +1,20 @@
 #include "console/terminal_capabilities.h"
 
 #include <cctype>
-#include <string>
 
 namespace quill {
 
 namespace {
 
+// Longer than any name compared with: a name cut to it matches none.
+using CodesetName = BoundedText<16>;
+
 // Upper case without '-' and '_', so that "utf8", "UTF-8" and "Utf_8" agree.
-std::string normalisedCodeset(std::string_view codeset) {
-    std::string name;
+CodesetName normalisedCodeset(std::string_view codeset) {
+    CodesetName name;
     for (char c : codeset) {
         if (c != '-' && c != '_') {
-            name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            name.append(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
         }
     }
     return name;
@@ -24,9 +26,9 @@ CharacterMode characterModeForCodeset(std::string_view codeset) {
     static constexpr std::string_view unicodeOrUnset[] = {
         "", "UTF8", "ANSIX3.41968", "ANSIX3.41986", "ASCII", "USASCII", "646",
     };
-    const std::string name = normalisedCodeset(codeset);
+    const CodesetName name = normalisedCodeset(codeset);
     for (std::string_view candidate : unicodeOrUnset) {
-        if (name == candidate) {
+        if (name.view() == candidate) {
             return CharacterMode::utf8;
         }
     }

@@ -1,9 +1,18 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
 #include <string_view>
 
+#include "ports/bounded_text.h"
+
 namespace quill {
+
+// A mode string from terminfo, held in place. The entries in use have far
+// shorter ones; a longer string is not taken at all (a cut one would send
+// half a sequence), and the xterm form or nothing stands instead.
+using ModeString = BoundedText<64>;
+// acsc: pairs of a VT100 line-drawing name and the terminal's byte for it.
+using LineDrawingPairs = BoundedText<128>;
 
 // What the presenter needs to know about the terminal named by $TERM, as a
 // plain value: the terminal room fills it from terminfo. The defaults are the
@@ -17,7 +26,9 @@ struct TerminalCapabilities {
     bool autoMargins = true;
     // xenl: after the last column the cursor waits there until the next
     // character, so the bottom-right cell can be written without a scroll.
-    bool deferredWrap = false;
+    // The xterm family, the common ground of today's emulators, keeps the
+    // last column so: a terminal without an entry is taken to be one of them.
+    bool deferredWrap = true;
     // No colour to be used: the entry has fewer than 8 colours, or the user
     // set NO_COLOR. Cells go out in the default colours, the coloured
     // backgrounds in reverse video.
@@ -30,18 +41,18 @@ struct TerminalCapabilities {
     // ech: CSI n X erases n cells without moving the cursor.
     bool eraseCharacters = false;
 
-    std::string enterAlternateScreen = "\x1b[?1049h";  // smcup
-    std::string exitAlternateScreen = "\x1b[?1049l";   // rmcup
-    std::string cursorInvisible = "\x1b[?25l";         // civis
-    std::string cursorNormal = "\x1b[?25h";            // cnorm
-    std::string keypadOn = "\x1b[?1h\x1b=";            // smkx
-    std::string keypadOff = "\x1b[?1l\x1b>";           // rmkx
-    std::string resetAttributes = "\x1b[m";            // sgr0
+    ModeString enterAlternateScreen{"\x1b[?1049h"};  // smcup
+    ModeString exitAlternateScreen{"\x1b[?1049l"};   // rmcup
+    ModeString cursorInvisible{"\x1b[?25l"};         // civis
+    ModeString cursorNormal{"\x1b[?25h"};            // cnorm
+    ModeString keypadOn{"\x1b[?1h\x1b="};            // smkx
+    ModeString keypadOff{"\x1b[?1l\x1b>"};           // rmkx
+    ModeString resetAttributes{"\x1b[m"};            // sgr0
     // smacs, rmacs and acsc. Empty where the terminal has no line-drawing set:
     // an entry without them gets the ASCII forms rather than a guess.
-    std::string enterLineDrawing;
-    std::string exitLineDrawing;
-    std::string lineDrawingPairs;
+    ModeString enterLineDrawing;
+    ModeString exitLineDrawing;
+    LineDrawingPairs lineDrawingPairs;
 };
 
 // How code page 437 characters go out.

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "posix/monotonic_clock.h"
 
 namespace quill {

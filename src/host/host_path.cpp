@@ -1,5 +1,7 @@
 #include "host/host_path.h"
 
+#include "ports/text_slices.h"
+
 namespace quill {
 
 bool HostPath::assign(std::string_view path) {
@@ -31,12 +33,12 @@ std::string_view folderOf(std::string_view path) {
     if (slash == std::string_view::npos) {
         return {};
     }
-    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+    return headOf(path, slash == 0 ? 1 : slash);
 }
 
 std::string_view nameOf(std::string_view path) {
     const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return slash == std::string_view::npos ? path : tailFrom(path, slash + 1);
 }
 
 }  // namespace quill

@@ -11,6 +11,7 @@
 
 #include "host/files/write_with_stall_limit.h"
 #include "host/host_path.h"
+#include "ports/text_slices.h"
 
 namespace quill {
 
@@ -49,7 +50,7 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 bool findIgnoringCase(const HostPath& candidate, HostPath& found) {
     const std::string_view wanted = nameOf(candidate.view());
     const std::string_view prefix =
-        candidate.view().substr(0, candidate.view().size() - wanted.size());
+        headOf(candidate.view(), candidate.view().size() - wanted.size());
     HostPath folder;
     if (wanted.empty() || !folder.assign(prefix.empty() ? std::string_view(".") : prefix)) {
         return false;
@@ -111,8 +112,8 @@ class PathBuilder {
     bool add(std::string_view path) {
         while (!path.empty()) {
             const std::size_t slash = path.find('/');
-            const std::string_view component = path.substr(0, slash);
-            path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+            const std::string_view component = headOf(path, slash);
+            path = slash == std::string_view::npos ? std::string_view() : tailFrom(path, slash + 1);
             if (!addComponent(component)) {
                 return false;
             }
@@ -210,9 +211,9 @@ PathText PosixSystem::searchPath(std::string_view name, std::string_view list) {
     }
     while (!list.empty()) {
         const std::size_t separator = list.find(listSeparator);
-        const std::string_view folder = list.substr(0, separator);
-        list =
-            separator == std::string_view::npos ? std::string_view() : list.substr(separator + 1);
+        const std::string_view folder = headOf(list, separator);
+        list = separator == std::string_view::npos ? std::string_view()
+                                                   : tailFrom(list, separator + 1);
         if (!folder.empty() && findWithFullPath(folder, name, found)) {
             return PathText(found.view());
         }

@@ -1,15 +1,18 @@
 #pragma once
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdint>
 
 namespace quill {
 
 // Milliseconds of the monotonic clock: the one clock of the terminal and the
-// host for their timeouts and waits.
+// host for their timeouts and waits. Read from the C library (the vDSO), not
+// through <chrono>, whose steady_clock lives in the C++ library.
 inline std::int64_t monotonicMs() {
-    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
 }  // namespace quill

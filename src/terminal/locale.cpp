@@ -4,8 +4,9 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <string>
 #include <string_view>
+
+#include "ports/bounded_text.h"
 
 namespace quill {
 
@@ -29,8 +30,10 @@ std::string_view codesetInName(std::string_view name) {
     if (dot == std::string_view::npos) {
         return {};
     }
-    const std::string_view rest = name.substr(dot + 1);
-    return rest.substr(0, rest.find('@'));
+    std::string_view codeset = name;
+    codeset.remove_prefix(dot + 1);
+    const std::size_t at = codeset.find('@');
+    return at == std::string_view::npos ? codeset : std::string_view(codeset.data(), at);
 }
 
 }  // namespace
@@ -45,15 +48,22 @@ CharacterMode characterModeFromLocale() {
     if (const std::string_view codeset = codesetInName(name); !codeset.empty()) {
         return characterModeForCodeset(codeset);
     }
+    // The name of the locale in use, to go back to; one longer than any
+    // installed locale's is not risked.
     const char* current = std::setlocale(LC_CTYPE, nullptr);
-    const std::string saved = current != nullptr ? current : "C";
+    const std::string_view currentName = current != nullptr ? current : "C";
+    BoundedText<256> saved(currentName);
+    if (currentName.size() >= saved.capacity) {
+        return CharacterMode::utf8;
+    }
+    saved.append('\0');
     if (std::setlocale(LC_CTYPE, "") == nullptr) {
         return CharacterMode::utf8;  // the environment names no usable locale
     }
-    const std::string codeset = nl_langinfo(CODESET);
+    const BoundedText<64> codeset(nl_langinfo(CODESET));
     // The rest of the program keeps the locale it had: a Latin-1 LC_CTYPE would
     // change how the C library classifies the catalogue's 8-bit characters.
-    std::setlocale(LC_CTYPE, saved.c_str());
+    std::setlocale(LC_CTYPE, saved.data());
     return characterModeForCodeset(codeset);
 }
 

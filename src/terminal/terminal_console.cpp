@@ -57,7 +57,10 @@ constexpr std::string_view scrollRegionReset = "\x1b[r";
 // line-drawing set (tmux and the Linux console keep it in G1) and plain
 // attributes.
 std::string characterResets(const TerminalCapabilities& caps) {
-    return std::string(characterModeResets) + lineDrawingSetDesignation() + caps.resetAttributes;
+    std::string resets(characterModeResets);
+    resets += lineDrawingSetDesignation();
+    resets += caps.resetAttributes;
+    return resets;
 }
 
 }  // namespace

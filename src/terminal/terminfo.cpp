@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <string_view>
 
 #include "keyboard/key_decoder.h"
+#include "ports/text_slices.h"
 
 // term.h defines macros named after every capability (columns, lines, ...):
 // it comes last so that they cannot reach any other header.
@@ -30,11 +30,6 @@ std::string_view stringCapability(const char* name) {
     return value;
 }
 
-std::string stringCapability(const char* name, std::string_view fallback) {
-    const std::string_view value = stringCapability(name);
-    return std::string(value.empty() ? fallback : value);
-}
-
 bool flagCapability(const char* name) {
     return tigetflag(name) > 0;
 }
@@ -45,28 +40,52 @@ bool hasStringCapability(const char* name) {
 
 bool namesLinuxConsole() {
     const char* term = std::getenv("TERM");
-    return term != nullptr && std::string_view(term).starts_with("linux");
+    constexpr std::string_view linuxPrefix = "linux";
+    return term != nullptr && headOf(term, linuxPrefix.size()) == linuxPrefix;
 }
 
 // Terminfo strings may carry padding ("$<2>", "$<5*/>"): delays for old
 // hardware terminals that tputs turns into waiting. Sent as they stand they
 // would show as text (vt100's sgr0 left "$<2>" under the farewell); today's
-// terminals need no delay, so the padding is dropped.
-std::string withoutPadding(std::string text) {
+// terminals need no delay, so the padding is dropped. False where what is
+// left does not fit text.
+template <std::size_t Capacity>
+bool keepWithoutPadding(std::string_view value, BoundedText<Capacity>& text) {
     constexpr std::string_view paddingCharacters = "0123456789.*/";
-    std::size_t at = text.find("$<");
-    while (at != std::string::npos) {
-        const std::size_t end = text.find('>', at);
-        if (end == std::string::npos) {
+    constexpr std::size_t none = std::string_view::npos;
+    text.clear();
+    std::size_t length = 0;
+    auto keep = [&](std::size_t count) {
+        text.append(std::string_view(value.data(), count));
+        length += count;
+    };
+    for (;;) {
+        const std::size_t at = value.find("$<");
+        const std::size_t end = at == none ? none : value.find('>', at);
+        if (end == none) {
             break;
         }
-        const std::string_view inside = std::string_view(text).substr(at + 2, end - at - 2);
-        if (!inside.empty() && inside.find_first_not_of(paddingCharacters) == std::string::npos) {
-            text.erase(at, end - at + 1);
+        const std::string_view inside(value.data() + at + 2, end - at - 2);
+        if (!inside.empty() && inside.find_first_not_of(paddingCharacters) == none) {
+            keep(at);
+            value.remove_prefix(end + 1);
         } else {
-            at += 2;
+            keep(at + 2);
+            value.remove_prefix(at + 2);
         }
-        at = text.find("$<", at);
+    }
+    keep(value.size());
+    return length <= Capacity;
+}
+
+// The capability without its padding, or fallback where the entry lacks it or
+// gives one too long to hold.
+template <std::size_t Capacity>
+BoundedText<Capacity> modeString(const char* name, std::string_view fallback) {
+    const std::string_view value = stringCapability(name);
+    BoundedText<Capacity> text;
+    if (value.empty() || !keepWithoutPadding(value, text)) {
+        text = fallback;
     }
     return text;
 }
@@ -81,19 +100,24 @@ void readEntry(TerminalCapabilities& caps) {
     caps.monochrome = caps.monochrome || tigetnum("colors") < minimumColours;
     caps.scrollRegion = hasStringCapability("csr");
     caps.eraseCharacters = hasStringCapability("ech");
-    auto modeString = [](const char* name, std::string_view fallback) {
-        return withoutPadding(stringCapability(name, fallback));
-    };
-    caps.enterAlternateScreen = modeString("smcup", caps.enterAlternateScreen);
-    caps.exitAlternateScreen = modeString("rmcup", caps.exitAlternateScreen);
-    caps.cursorInvisible = modeString("civis", caps.cursorInvisible);
-    caps.cursorNormal = modeString("cnorm", caps.cursorNormal);
-    caps.keypadOn = modeString("smkx", caps.keypadOn);
-    caps.keypadOff = modeString("rmkx", caps.keypadOff);
-    caps.resetAttributes = modeString("sgr0", caps.resetAttributes);
-    caps.enterLineDrawing = modeString("smacs", "");
-    caps.exitLineDrawing = modeString("rmacs", "");
-    caps.lineDrawingPairs = stringCapability("acsc", "");
+    constexpr std::size_t mode = ModeString::capacity;
+    caps.enterAlternateScreen = modeString<mode>("smcup", caps.enterAlternateScreen);
+    caps.exitAlternateScreen = modeString<mode>("rmcup", caps.exitAlternateScreen);
+    // The cursor is hidden and shown in one family: the entry's pair where it
+    // has both, else xterm's (cons25 has cnorm but no civis, and its cnorm
+    // does not undo xterm's hiding).
+    const ModeString invisible = modeString<mode>("civis", "");
+    const ModeString normal = modeString<mode>("cnorm", "");
+    if (!invisible.empty() && !normal.empty()) {
+        caps.cursorInvisible = invisible;
+        caps.cursorNormal = normal;
+    }
+    caps.keypadOn = modeString<mode>("smkx", caps.keypadOn);
+    caps.keypadOff = modeString<mode>("rmkx", caps.keypadOff);
+    caps.resetAttributes = modeString<mode>("sgr0", caps.resetAttributes);
+    caps.enterLineDrawing = modeString<mode>("smacs", "");
+    caps.exitLineDrawing = modeString<mode>("rmacs", "");
+    caps.lineDrawingPairs = modeString<LineDrawingPairs::capacity>("acsc", "");
 }
 
 struct KeyCapability {
@@ -185,9 +209,8 @@ bool terminalAddressesCursor() {
     return cur_term == nullptr || hasStringCapability("cup");
 }
 
-std::string lineDrawingSetDesignation() {
-    return cur_term == nullptr ? std::string()
-                               : withoutPadding(std::string(stringCapability("enacs")));
+ModeString lineDrawingSetDesignation() {
+    return cur_term == nullptr ? ModeString() : modeString<ModeString::capacity>("enacs", "");
 }
 
 }  // namespace quill

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "console/terminal_capabilities.h"
 
@@ -42,6 +41,6 @@ bool terminalAddressesCursor();
 
 // What the entry kept for the run sends to designate its line-drawing set
 // (enacs), padding removed; empty where it has none or there is no entry.
-std::string lineDrawingSetDesignation();
+ModeString lineDrawingSetDesignation();
 
 }  // namespace quill

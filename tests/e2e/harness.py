@@ -377,7 +377,7 @@ def main_screen_differences(screen, model, bold_is_bright=False, limit=12):
     credit = screen.text(24, 59, 80)
     expected = expected_main_screen(model, credit)
     differences = []
-    for y, row in enumerate(expected, start=1):
+    for y, row in enumerate(expected[: screen.rows], start=1):
         for x, (char, fg, bg) in enumerate(row, start=1):
             cell = screen.cell(x, y)
             shown = cell.shown_fg(bold_is_bright)
@@ -462,7 +462,7 @@ class Session:
     file in the demo folder). unprivileged: run the program as an ordinary user.
     environment: more variables for the program. launcher: a command line
     the program's own is appended to (one that sets up signals, say). mouse:
-    the QUILLBARROW_MOUSE value (None: not set).
+    the QUILLBARROW_MOUSE value (None: not set). rows: the terminal's height.
     """
 
     def __init__(
@@ -476,8 +476,10 @@ class Session:
         environment=None,
         launcher=(),
         mouse=None,
+        rows=ROWS,
     ):
         self.term = term
+        self.rows = rows
         program = required_binary("QUILLBARROW_BIN")
         standin = required_binary("VGS_STANDIN_BIN")
         prefix = (unprivileged_prefix() if unprivileged else []) + list(launcher)
@@ -555,7 +557,7 @@ exec cat
 
     def start(self):
         """Opens both terminals, checks their size and lets the program run."""
-        size = ["-x", str(COLUMNS), "-y", str(ROWS)]
+        size = ["-x", str(COLUMNS), "-y", str(self.rows)]
         self.menu.run(
             "new-session", "-d", "-s", "menu", *size, "bash " + shlex.quote(self.script),
             ";", "set", "-g", "status", "off",
@@ -571,7 +573,7 @@ exec cat
             "new-session", "-d", "-s", "view", *size, attach,
             ";", "set", "-g", "status", "off",
         )
-        wanted = f"{COLUMNS}x{ROWS}"
+        wanted = f"{COLUMNS}x{self.rows}"
         self.wait_until(
             lambda: self.pane_format("#{pane_width}x#{pane_height}") == wanted
             and self.menu.run("list-clients", "-t", "menu").strip() != "",

@@ -4,11 +4,11 @@ import unittest
 
 from harness import MenuModel, SessionTestCase
 
-SMALL_SIZES = [(60, 20), (79, 25), (80, 24)]
+SMALL_SIZES = [(60, 20), (79, 25), (79, 24), (80, 23)]
 
 
 def shows_size_notice(screen):
-    return screen.contains("80x25") and not screen.contains("═") and not screen.contains("║")
+    return screen.contains("80x24") and not screen.contains("═") and not screen.contains("║")
 
 
 class ResizeTest(SessionTestCase):

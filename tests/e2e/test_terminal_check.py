@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import MenuModel, SessionTestCase, main_screen_differences, required_binary
+from harness import MenuModel, SessionTestCase, required_binary
 
 # A terminfo entry that can do much but not address the cursor.
 NO_CURSOR_ENTRY = "nocup|a terminal without cursor addressing,\n\tam, cols#80, lines#25, clear=\\E[H\\E[J, bel=^G,\n"
@@ -58,22 +58,13 @@ class TerminalCheckTest(SessionTestCase):
                 self.assertIn(term, lines[0])
                 self.assertEqual(shown, b"", "something was sent to the terminal")
 
-    def assert_screen_without_last_cell(self, session, model):
-        # Without an entry nothing says the terminal can write the bottom-right
-        # cell without scrolling, so it is left as it is.
-        session.wait_until(
-            lambda: all(d.startswith("column 80 row 25:")
-                        for d in main_screen_differences(session.screen(), model)),
-            "the main screen",
-        )
-
     def test_unknown_terminal_type_works(self):
         session = self.open_session(term="no-such-terminal-type")
         model = MenuModel()
-        self.assert_screen_without_last_cell(session, model)
+        self.assert_main_screen(session, model)
         session.send("Down")
         model.down()
-        self.assert_screen_without_last_cell(session, model)
+        self.assert_main_screen(session, model)
         session.send("F5")
         self.assertEqual(session.wait_exit(), 0)
 

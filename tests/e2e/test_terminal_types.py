@@ -11,6 +11,8 @@ import time
 import unittest
 
 from harness import (
+    BLUE,
+    WHITE,
     MenuModel,
     SessionTestCase,
     alphabetical_order,
@@ -151,6 +153,50 @@ class TerminalTypeChecks:
             self.send(session, form)
             session.wait_text("THANX FOR USING -+ QUILLBARROW +-")
             self.assertEqual(session.wait_exit(), 0)
+
+
+class UnknownTerminalTypeTest(SessionTestCase):
+    """A terminal type with no terminfo entry (a new emulator's name) is
+    driven as the xterm family is: the whole screen painted, its last cell
+    included."""
+
+    TERM = "quillbarrow-unknown-terminal"
+
+    def test_whole_screen_with_the_last_cell(self):
+        # 80x25: the blank row 25 in the screen's blue; 80x24: the credit's
+        # last letter, white on blue.
+        for rows, blank in [(25, True), (24, False)]:
+            with self.subTest(f"80x{rows}"):
+                session = self.open_session(term=self.TERM, rows=rows)
+                model = MenuModel()
+                self.assert_main_screen(session, model)
+                session.send("Down")
+                model.down()
+                screen = self.assert_main_screen(session, model)
+                cell = screen.cell(80, rows)
+                self.assertEqual((cell.char == " ", cell.bg), (blank, BLUE))
+                if not blank:
+                    self.assertEqual(cell.fg, WHITE)
+                session.send("F5")
+                self.assertEqual(session.wait_exit(), 0)
+
+
+class CursorFamilyTest(SessionTestCase):
+    """The cursor hidden and shown by one family of sequences: cons25 has
+    cnorm (CSI = 0 C) but no civis, so both come from the xterm pair."""
+
+    def test_cons25_cursor_is_shown_again(self):
+        session = self.open_session(term="cons25")
+        session.wait_text("F5: QUIT ME !")
+        session.wait_until(lambda: session.flags()["cursor_flag"] == "0", "the cursor hidden")
+        session.send("/")
+        session.wait_text("Find:")
+        session.wait_until(lambda: session.flags()["cursor_flag"] == "1", "the cursor shown")
+        session.send("Escape")
+        session.wait_until(lambda: session.flags()["cursor_flag"] == "0", "the cursor hidden")
+        session.send("F5")
+        self.assertEqual(session.wait_exit(), 0)
+        session.wait_until(lambda: session.flags()["cursor_flag"] == "1", "the cursor shown")
 
 
 def _class_name(term):

@@ -200,11 +200,11 @@ std::string Session::show(const TextScreen& model, bool cursorVisible) {
     return bytes;
 }
 
-std::string Session::mismatch(const TextScreen& model) const {
+std::string Session::mismatch(const TextScreen& model, int viewTop) const {
     std::string report = terminal.faultReport();
-    report += mismatches(terminal, model, columns, rows, boldIsBright, monochrome);
+    report += mismatches(terminal, model, columns, rows, boldIsBright, monochrome, viewTop);
     if (terminal.cursorColumn() != model.cursorColumn() ||
-        terminal.cursorRow() != model.cursorRow()) {
+        terminal.cursorRow() != model.cursorRow() - viewTop + 1) {
         report += "cursor at " + std::to_string(terminal.cursorColumn()) + "," +
                   std::to_string(terminal.cursorRow());
     }
@@ -212,7 +212,7 @@ std::string Session::mismatch(const TextScreen& model) const {
 }
 
 std::string mismatches(const TerminalEmulator& terminal, const TextScreen& model, int columns,
-                       int rows, bool boldIsBright, bool monochrome) {
+                       int rows, bool boldIsBright, bool monochrome, int viewTop) {
     std::string report;
     int found = 0;
     auto note = [&](int column, int row, const std::string& what) {
@@ -223,8 +223,9 @@ std::string mismatches(const TerminalEmulator& terminal, const TextScreen& model
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) {
             const ShownCell& shown = terminal.at(column, row);
-            const bool inModel = column <= TextScreen::columns && row <= TextScreen::rows;
-            const Cell wanted = inModel ? model.cell(column, row) : Cell{};
+            const int modelRow = row + viewTop - 1;
+            const bool inModel = column <= TextScreen::columns && modelRow <= TextScreen::rows;
+            const Cell wanted = inModel ? model.cell(column, modelRow) : Cell{};
             const Expected look = expectedLook(wanted, monochrome);
             if (shown.reverse != look.reverse) {
                 note(column, row, look.reverse ? "not in reverse video" : "in reverse video");

@@ -71,8 +71,9 @@ struct Session {
     std::string show(const TextScreen& model, bool cursorVisible = false);
 
     // Where the terminal differs from the model, cursor included ("" when
-    // it shows it), and the emulator's faults.
-    std::string mismatch(const TextScreen& model) const;
+    // it shows it), and the emulator's faults; the terminal's first row
+    // showing the model's row viewTop.
+    std::string mismatch(const TextScreen& model, int viewTop = 1) const;
 
     TerminalEmulator terminal;
     bool boldIsBright;
@@ -85,9 +86,11 @@ struct Session {
 // Where the terminal differs from the model ("" when it shows it), including
 // the area beyond the model, which must stay blank in the default colours.
 // In monochrome every cell must be in the default colours, in reverse video
-// where the model's background is neither black nor blue.
+// where the model's background is neither black nor blue. The terminal's
+// first row shows the model's row viewTop.
 std::string mismatches(const TerminalEmulator& terminal, const TextScreen& model, int columns,
-                       int rows, bool boldIsBright = false, bool monochrome = false);
+                       int rows, bool boldIsBright = false, bool monochrome = false,
+                       int viewTop = 1);
 
 // Every parameter of every SGR sequence in the bytes.
 std::vector<int> sgrParameters(std::string_view bytes);

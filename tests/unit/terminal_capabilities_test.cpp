@@ -44,9 +44,9 @@ TEST_F(TerminalCapabilitiesTest, ReadsXterm256color) {
     EXPECT_FALSE(caps.monochrome);
     EXPECT_FALSE(caps.linuxConsole);
     EXPECT_TRUE(contains(caps.enterAlternateScreen, "\x1b[?1049h"));
-    EXPECT_EQ(caps.cursorInvisible, "\x1b[?25l");
-    EXPECT_EQ(caps.keypadOn, "\x1b[?1h\x1b=");
-    EXPECT_EQ(caps.enterLineDrawing, "\x1b(0");
+    EXPECT_EQ(caps.cursorInvisible.view(), "\x1b[?25l");
+    EXPECT_EQ(caps.keypadOn.view(), "\x1b[?1h\x1b=");
+    EXPECT_EQ(caps.enterLineDrawing.view(), "\x1b(0");
     EXPECT_TRUE(contains(caps.lineDrawingPairs, "ll"));
 }
 
@@ -58,19 +58,43 @@ TEST_F(TerminalCapabilitiesTest, LinuxConsoleGetsXtermFormsForWhatItsEntryLacks)
     EXPECT_TRUE(caps.linuxConsole);
     EXPECT_FALSE(caps.monochrome);  // its 8 colours are enough
     EXPECT_TRUE(caps.backColourErase);
-    EXPECT_EQ(caps.enterAlternateScreen, "\x1b[?1049h");  // the entry has no smcup
-    EXPECT_EQ(caps.exitAlternateScreen, "\x1b[?1049l");
-    EXPECT_EQ(caps.enterLineDrawing, "\x0e");
+    EXPECT_EQ(caps.enterAlternateScreen.view(), "\x1b[?1049h");  // the entry has no smcup
+    EXPECT_EQ(caps.exitAlternateScreen.view(), "\x1b[?1049l");
+    EXPECT_EQ(caps.enterLineDrawing.view(), "\x0e");
 }
 
-TEST_F(TerminalCapabilitiesTest, UnknownTerminalGetsCautiousDefaults) {
+TEST_F(TerminalCapabilitiesTest, UnknownTerminalIsDrivenAsTheXtermFamilyCautiously) {
     const TerminalCapabilities caps = loadFor("quillbarrow-no-such-terminal");
+    EXPECT_TRUE(caps.autoMargins);
+    EXPECT_TRUE(caps.deferredWrap);  // so its bottom-right cell can be painted
     EXPECT_FALSE(caps.backColourErase);
     EXPECT_FALSE(caps.eraseCharacters);
-    EXPECT_EQ(caps.cursorInvisible, "\x1b[?25l");
-    EXPECT_EQ(caps.cursorNormal, "\x1b[?25h");
-    EXPECT_EQ(caps.exitAlternateScreen, "\x1b[?1049l");
+    EXPECT_EQ(caps.cursorInvisible.view(), "\x1b[?25l");
+    EXPECT_EQ(caps.cursorNormal.view(), "\x1b[?25h");
+    EXPECT_EQ(caps.exitAlternateScreen.view(), "\x1b[?1049l");
     EXPECT_TRUE(caps.enterLineDrawing.empty());
+}
+
+// The cursor is hidden and shown by one family of sequences: an entry that
+// lacks one of civis and cnorm gets the xterm pair for both.
+TEST_F(TerminalCapabilitiesTest, CursorIsHiddenAndShownByOneFamily) {
+    if (!loadFor("xterm-256color").eraseCharacters || loadFor("cons25").lineDrawingPairs.empty()) {
+        GTEST_SKIP() << "no xterm-256color or cons25 terminfo entry here";
+    }
+    const struct {
+        const char* term;
+        std::string_view invisible;
+        std::string_view normal;
+    } cases[] = {
+        {"xterm-256color", "\x1b[?25l", "\x1b[?12l\x1b[?25h"},  // the entry's pair
+        {"cons25", "\x1b[?25l", "\x1b[?25h"},  // cnorm \E[=0C but no civis: xterm's pair
+        {"vt100", "\x1b[?25l", "\x1b[?25h"},   // neither
+    };
+    for (const auto& c : cases) {
+        const TerminalCapabilities caps = loadFor(c.term);
+        EXPECT_EQ(caps.cursorInvisible.view(), c.invisible) << c.term;
+        EXPECT_EQ(caps.cursorNormal.view(), c.normal) << c.term;
+    }
 }
 
 TEST_F(TerminalCapabilitiesTest, PaddingIsDroppedFromTheStrings) {
@@ -80,9 +104,9 @@ TEST_F(TerminalCapabilitiesTest, PaddingIsDroppedFromTheStrings) {
     if (vt100.lineDrawingPairs.empty() || vt220.lineDrawingPairs.empty()) {
         GTEST_SKIP() << "no vt100 or vt220 terminfo entry here";
     }
-    EXPECT_EQ(vt100.resetAttributes, "\x1b[m\x0f");
-    EXPECT_EQ(vt220.enterLineDrawing, "\x1b(0");
-    EXPECT_EQ(vt220.exitLineDrawing, "\x1b(B");
+    EXPECT_EQ(vt100.resetAttributes.view(), "\x1b[m\x0f");
+    EXPECT_EQ(vt220.enterLineDrawing.view(), "\x1b(0");
+    EXPECT_EQ(vt220.exitLineDrawing.view(), "\x1b(B");
 }
 
 TEST_F(TerminalCapabilitiesTest, FewerThanEightColoursOrNoColorMeanMonochrome) {

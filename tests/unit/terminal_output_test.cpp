@@ -141,7 +141,7 @@ TEST(TerminalOutputTest, SmallTerminalGetsANoticeUntilLargeEnough) {
 
     bytes = session.output.frame(model, false, 50, 20);  // re-centred at the new width
     EXPECT_TRUE(contains(bytes, "\x1b[10;6H" + std::string(TerminalOutput::sizeNotice)));
-    EXPECT_TRUE(contains(session.output.frame(model, false, 20, 3), "Need 80x25"));
+    EXPECT_TRUE(contains(session.output.frame(model, false, 20, 3), "Need 80x24"));
 
     session.terminal.feed("\x1b[0m\x1b[2J");  // what the notice left
     bytes = session.show(model);
@@ -301,6 +301,103 @@ TEST(TerminalOutputTest, FarewellStaysOnTheNormalScreen) {
         EXPECT_TRUE(session.terminal.defaultAttributes());
         EXPECT_EQ(session.terminal.rowText(5).substr(0, 15), "Farewell line 5");
     }
+}
+
+// ---------------------------------------------------------------------------
+// A terminal of 24 rows: the model's rows 1 to 24, or 2 to 25 while row 25
+// holds something.
+
+constexpr int shortRows = rows - 1;
+
+TextScreen withLastRow(TextScreen model, std::string_view text) {
+    model.placeCursor(1, rows);
+    model.setBackground(dos::black);
+    model.setForeground(dos::white);
+    model.write(text);
+    return model;
+}
+
+TEST(TerminalOutputShortTest, TheMenuShowsItsFirst24RowsAndTheNoticeIsForSmallerTerminals) {
+    for (const TerminalCapabilities& caps : {xterm256(), eagerWrap(), withoutBce(), vt100()}) {
+        Session session(caps, columns, shortRows);
+        for (const TextScreen& model :
+             {menuScreen(1, 1), menuScreen(1, 2), menuScreen(1, windowRows),
+              menuScreen(2, windowRows), menuScreen(21, 1), menuScreen(1, 1)}) {
+            const std::string bytes = session.show(model);
+            EXPECT_FALSE(contains(bytes, TerminalOutput::sizeNotice));
+            // Where writing the last cell scrolls, the frame's corner there is left out.
+            const bool cornerLeftOut = caps.autoMargins && !caps.deferredWrap;
+            EXPECT_EQ(session.mismatch(model), cornerLeftOut ? "(80,24) character 32; " : "")
+                << caps.monochrome;
+        }
+    }
+    struct Size {
+        int columns;
+        int rows;
+        bool fits;
+    };
+    for (const Size size : {Size{80, 24, true}, Size{120, 24, true}, Size{80, 25, true},
+                            Size{79, 24, false}, Size{80, 23, false}}) {
+        EXPECT_EQ(TerminalOutput::fits(size.columns, size.rows), size.fits)
+            << size.columns << "x" << size.rows;
+        Session session(xterm256(), size.columns, size.rows);
+        EXPECT_EQ(contains(session.show(menuScreen(1, 1)), TerminalOutput::sizeNotice), !size.fits)
+            << size.columns << "x" << size.rows;
+    }
+}
+
+TEST(TerminalOutputShortTest, WhileRow25HoldsSomethingTheViewShowsRows2To25) {
+    Session session(xterm256(), columns, shortRows);
+    const TextScreen menu = menuScreen(1, 1);
+    session.show(menu);
+    // The find line, its cursor shown; then an error report's text, hidden.
+    TextScreen finding = withLastRow(menu, "Find: PAC");
+    session.show(finding, true);
+    EXPECT_EQ(session.mismatch(finding, 2), "");
+    EXPECT_TRUE(session.terminal.cursorVisible());
+    EXPECT_GT(session.terminal.scrolls(), 0);  // the view moved by a scroll, not a repaint
+    finding = withLastRow(finding, "Find: PACMAN");
+    session.show(finding, true);
+    EXPECT_EQ(session.mismatch(finding, 2), "");
+    const TextScreen report = withLastRow(menu, "Runtime error 160 at 0001:0002.");
+    session.show(report);
+    EXPECT_EQ(session.mismatch(report, 2), "");
+    // Row 25 blank again: rows 1 to 24.
+    session.show(menu);
+    EXPECT_EQ(session.mismatch(menu), "");
+}
+
+TEST(TerminalOutputShortTest, TheCursorShownOnRow25BringsItIntoView) {
+    Session session(xterm256(), columns, shortRows);
+    TextScreen model = menuScreen(1, 1);
+    session.show(model);
+    model.placeCursor(1, rows);  // lines scrolled up, the next to come on row 25
+    session.show(model, true);
+    EXPECT_EQ(session.mismatch(model, 2), "");
+    session.show(model, false);  // hidden there, as the menu parks it: rows 1 to 24
+    model.placeCursor(1, rows - 1);
+    session.show(model, false);
+    EXPECT_EQ(session.mismatch(model), "");
+}
+
+TEST(TerminalOutputShortTest, TheFarewellKeepsItsLastRowInView) {
+    TextScreen farewell;
+    farewell.setBackground(dos::black);
+    farewell.setForeground(dos::white);
+    farewell.clear();
+    for (int row = 1; row <= rows; ++row) {
+        farewell.placeCursor(1, row);
+        farewell.write("Line " + std::to_string(row));
+    }
+    farewell.placeCursor(10, rows);
+    Session session(xterm256(), columns, shortRows);
+    session.show(menuScreen(1, 1));
+    session.terminal.feed(session.output.leave());
+    session.terminal.feed(session.output.farewell(farewell, columns, shortRows));
+    EXPECT_EQ(session.terminal.rowText(1).substr(0, 6), "Line 2");
+    EXPECT_EQ(session.terminal.rowText(shortRows).substr(0, 7), "Line 25");
+    EXPECT_EQ(session.terminal.cursorRow(), shortRows);
+    EXPECT_EQ(session.terminal.cursorColumn(), 10);
 }
 
 // ---------------------------------------------------------------------------

@@ -177,6 +177,21 @@ class PtySession:
             pass
         return None
 
+    def private_kib(self):
+        """The memory resident for the program alone, at the session's end:
+        Private_Clean plus Private_Dirty of /proc/<pid>/smaps_rollup (what
+        shared libraries' pages cost it is not counted, their relocated
+        tables are)."""
+        total = 0
+        try:
+            with open("/proc/%d/smaps_rollup" % self.pid) as rollup:
+                for line in rollup:
+                    if line.startswith(("Private_Clean:", "Private_Dirty:")):
+                        total += int(line.split()[1])
+        except OSError:
+            return None
+        return total
+
     def write_calls(self):
         """The program's write system calls so far (syscw in
         /proc/<pid>/io), or None where the kernel does not say."""

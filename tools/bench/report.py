@@ -20,8 +20,10 @@ STEPS = [
 PEER_STEP_NAMES = {"less": {"scroll": "j", "page": "space", "burst": "200 lines"}}
 
 # The time to the first complete screen may be at most this share of less's;
-# the peak memory at most less's, both in the same run.
+# the peak memory at most less's, the private memory at most this many times
+# less's, all in the same run.
 START_SHARE_OF_LESS = 0.85
+PRIVATE_SHARE_OF_LESS = 1.25
 
 
 class Summary:
@@ -47,6 +49,8 @@ class Summary:
         }
         peaks = [run.peak_kib for run in runs if run.peak_kib is not None]
         self.peak_kib = statistics.median(peaks) if peaks else None
+        privates = [run.private_kib for run in runs if run.private_kib is not None]
+        self.private_kib = statistics.median(privates) if privates else None
         self.cpu_ms = statistics.median(run.cpu_seconds * 1000 for run in runs)
         statuses = sorted({run.exit_status for run in runs})
         self.exit_statuses = statuses
@@ -143,6 +147,15 @@ class Table:
             verdict = _verdict(self.ours.peak_kib is not None and self.ours.peak_kib <= less_kib)
         self._row("peak resident memory (VmHWM), KB", self.ours.peak_kib, "<= less", verdict,
                   [peer.peak_kib for peer in self.peers], 0)
+        less_private = less.private_kib if less else None
+        if less_private is None:
+            verdict = "n/a"
+        else:
+            verdict = _verdict(self.ours.private_kib is not None
+                               and self.ours.private_kib <= PRIVATE_SHARE_OF_LESS * less_private)
+        self._row("private memory at the end, KB", self.ours.private_kib,
+                  "<= %.2f less" % PRIVATE_SHARE_OF_LESS, verdict,
+                  [peer.private_kib for peer in self.peers], 0)
         self._row("CPU time, user+system, whole session, ms", self.ours.cpu_ms, "", "",
                   [peer.cpu_ms for peer in self.peers], 1)
 
@@ -186,6 +199,8 @@ class ReferenceTable(Table):
                           self._timing(peer.milliseconds.get(step) for peer in self.peers), 1)
         self._row("peak resident memory (VmHWM), KB", self.ours.peak_kib, "", "",
                   self._timing(peer.peak_kib for peer in self.peers), 0)
+        self._row("private memory at the end, KB", self.ours.private_kib, "", "",
+                  self._timing(peer.private_kib for peer in self.peers), 0)
         return "\n".join(self.lines)
 
 

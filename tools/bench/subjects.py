@@ -31,6 +31,7 @@ class Measurement:
     def __init__(self):
         self.bursts = {}
         self.peak_kib = None
+        self.private_kib = None
         self.cpu_seconds = None
         self.exit_status = None
 
@@ -71,6 +72,7 @@ def _burst_of_downs(session, measurement):
 
 def _end(session, measurement, keys):
     measurement.peak_kib = session.peak_resident_kib()
+    measurement.private_kib = session.private_kib()
     measurement.exit_status, measurement.cpu_seconds = session.finish(keys)
     return measurement
 

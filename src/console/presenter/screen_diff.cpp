@@ -10,7 +10,6 @@ namespace quill {
 namespace {
 
 constexpr int modelColumns = TextScreen::columns;
-constexpr int modelRows = TextScreen::rows;
 
 // What a scroll costs besides its line feeds or reverse indexes: setting the
 // region, a move into it and the reset.
@@ -61,20 +60,24 @@ void ScreenDiff::setTerminalSize(int columns, int rows) {
 void ScreenDiff::clearFor(const ScreenCells& wanted) {
     // Clearing in the main background saves writing most blanks, but on a
     // larger terminal it would colour the area beyond the model too.
-    std::uint8_t fill = dominantBlankBackground(wanted, 1, modelRows);
-    const bool exactFit = columns_ == modelColumns && rows_ == modelRows;
+    std::uint8_t fill = dominantBlankBackground(wanted, 1, shownRows());
+    const bool exactFit = columns_ == modelColumns && rows_ == shownRows();
     if (!encoder_.canErase(fill) || (fill != defaultColour && !exactFit)) {
         fill = defaultColour;
     }
     encoder_.clearScreen(fill);
     fillShown(fill);
     known_ = true;
+    blankBackground_ = fill;
+    blank_ = true;
 }
 
 void ScreenDiff::clear() {
     encoder_.clearScreen(defaultColour);
     fillShown(defaultColour);
     known_ = true;
+    blankBackground_ = defaultColour;
+    blank_ = true;
 }
 
 void ScreenDiff::scrollMovedBand(const ScreenCells& wanted) {
@@ -82,7 +85,7 @@ void ScreenDiff::scrollMovedBand(const ScreenCells& wanted) {
         return;
     }
     Band band;
-    for (int shift = 1; shift < modelRows; ++shift) {
+    for (int shift = 1; shift < shownRows(); ++shift) {
         for (const bool up : {true, false}) {
             const Band found = findBand(wanted, up, shift);
             if (found.gain > band.gain) {
@@ -95,6 +98,7 @@ void ScreenDiff::scrollMovedBand(const ScreenCells& wanted) {
     }
     const int firstNew = firstScrolledIn(band);
     const int lastNew = firstNew + band.shift - 1;
+    blank_ = false;
     const std::uint8_t fill = encoder_.scrollBand(band.top, band.bottom, band.up, band.shift,
                                                   wantedFill(wanted, firstNew, lastNew));
     if (band.up) {
@@ -148,17 +152,17 @@ int ScreenDiff::paintBytes(const TextScreen::Row& wanted, const TextScreen::Row&
 ScreenDiff::Band ScreenDiff::findBand(const ScreenCells& wanted, bool up, int shift) const {
     auto shiftedMatch = [&](int row) {
         const int from = up ? row + shift : row - shift;
-        return from >= 1 && from <= modelRows && rowsLookSame(wanted[row - 1], shown_[from - 1]);
+        return from >= 1 && from <= shownRows() && rowsLookSame(wanted[row - 1], shown_[from - 1]);
     };
     auto inPlace = [&](int row) { return paintBytes(wanted[row - 1], shown_[row - 1]); };
     Band best;
-    for (int row = 1; row <= modelRows; ++row) {
+    for (int row = 1; row <= shownRows(); ++row) {
         if (!shiftedMatch(row)) {
             continue;
         }
         const int first = row;
         Band band;
-        for (; row <= modelRows && shiftedMatch(row); ++row) {
+        for (; row <= shownRows() && shiftedMatch(row); ++row) {
             band.gain += inPlace(row);
         }
         const int last = row - 1;
@@ -185,13 +189,26 @@ void ScreenDiff::paint(const ScreenCells& wanted, int lastRow, int lastColumn) {
     for (int row = 1; row <= lastRow; ++row) {
         paintRow(wanted, row, lastColumn);
     }
+    blank_ = false;
 }
 
+// Which cells of the row to paint is decided once, cell by cell, before the
+// walk along it: the walk looks at each cell several times. On a terminal
+// just cleared that is every cell but the blanks of the clearing colour,
+// with no comparison with the copy.
 void ScreenDiff::paintRow(const ScreenCells& wanted, int row, int lastColumn) {
-    int column = nextChange(wanted, row, 1, lastColumn);
+    RowChanges changes{};
+    const TextScreen::Row& cells = wanted[row - 1];
+    for (int c = 1; c <= lastColumn; ++c) {
+        const Cell& cell = cells[c - 1];
+        changes[c] = blank_ ? (!isBlank(cell) || cell.background != blankBackground_) &&
+                                  mayPaint(cell, c, row)
+                            : needsPaint(wanted, c, row);
+    }
+    int column = nextChange(changes, 1, lastColumn);
     while (column <= lastColumn) {
-        const int after = paintRun(wanted, column, row, lastColumn);
-        column = nextChange(wanted, row, after, lastColumn);
+        const int after = paintRun(wanted, changes, column, row, lastColumn);
+        column = nextChange(changes, after, lastColumn);
         if (column <= lastColumn) {
             bridgeGap(wanted, row, after, column);
         }
@@ -224,8 +241,9 @@ void ScreenDiff::bridgeGap(const ScreenCells& wanted, int row, int first, int ne
 // Paints the changed cells of the run of like cells that begins at column:
 // a run of blanks erased where that is shorter, else the cells written.
 // Returns the column to look on from.
-int ScreenDiff::paintRun(const ScreenCells& wanted, int column, int row, int lastColumn) {
-    const Run run = measureRun(wanted, column, row, lastColumn);
+int ScreenDiff::paintRun(const ScreenCells& wanted, const RowChanges& changes, int column, int row,
+                         int lastColumn) {
+    const Run run = measureRun(wanted, changes, column, row, lastColumn);
     const Cell& target = wanted[row - 1][column - 1];
     switch (shorterErase(target, run, lastColumn)) {
         case Erase::toLineEnd:
@@ -248,8 +266,8 @@ int ScreenDiff::paintRun(const ScreenCells& wanted, int column, int row, int las
     return std::max(run.printEnd, column) + 1;
 }
 
-ScreenDiff::Run ScreenDiff::measureRun(const ScreenCells& wanted, int column, int row,
-                                       int lastColumn) const {
+ScreenDiff::Run ScreenDiff::measureRun(const ScreenCells& wanted, const RowChanges& changes,
+                                       int column, int row, int lastColumn) const {
     const TextScreen::Row& cells = wanted[row - 1];
     Run run;
     run.column = column;
@@ -259,12 +277,12 @@ ScreenDiff::Run ScreenDiff::measureRun(const ScreenCells& wanted, int column, in
     }
     run.lastChanged = column;
     for (int c = column + 1; c <= run.runEnd; ++c) {
-        if (needsPaint(wanted, c, row)) {
+        if (changes[c]) {
             run.lastChanged = c;
         }
     }
     run.printEnd = isUnsafeLastCell(run.lastChanged, row) ? run.lastChanged - 1 : run.lastChanged;
-    run.next = nextChange(wanted, row, run.lastChanged + 1, lastColumn);
+    run.next = nextChange(changes, run.lastChanged + 1, lastColumn);
     return run;
 }
 
@@ -300,9 +318,9 @@ ScreenDiff::Erase ScreenDiff::shorterErase(const Cell& target, const Run& run,
     return erase;
 }
 
-int ScreenDiff::nextChange(const ScreenCells& wanted, int row, int from, int lastColumn) const {
+int ScreenDiff::nextChange(const RowChanges& changes, int from, int lastColumn) {
     int column = from;
-    while (column <= lastColumn && !needsPaint(wanted, column, row)) {
+    while (column <= lastColumn && !changes[column]) {
         ++column;
     }
     return column;
@@ -310,10 +328,11 @@ int ScreenDiff::nextChange(const ScreenCells& wanted, int row, int from, int las
 
 bool ScreenDiff::needsPaint(const ScreenCells& wanted, int column, int row) const {
     const Cell& cell = wanted[row - 1][column - 1];
-    if (looksSame(cell, shown(column, row))) {
-        return false;
-    }
-    // The bottom-right cell can only be erased there, never written.
+    return !looksSame(cell, shown(column, row)) && mayPaint(cell, column, row);
+}
+
+// The bottom-right cell can only be erased there, never written.
+bool ScreenDiff::mayPaint(const Cell& cell, int column, int row) const {
     return !isUnsafeLastCell(column, row) || (isBlank(cell) && encoder_.canErase(cell.background));
 }
 

@@ -65,6 +65,8 @@ class ScreenDiff {
     };
 
     enum class Erase { none, toLineEnd, characters };
+    // Whether each cell of a row (by column, from 1) is to be painted.
+    using RowChanges = std::array<bool, TextScreen::columns + 1>;
 
     Band findBand(const ScreenCells& wanted, bool up, int shift) const;
     static int firstScrolledIn(const Band& band);
@@ -72,15 +74,21 @@ class ScreenDiff {
     std::uint8_t scrolledInFill(const ScreenCells& wanted, int firstRow, int lastRow) const;
     int paintBytes(const TextScreen::Row& wanted, const TextScreen::Row& shown) const;
     void paintRow(const ScreenCells& wanted, int row, int lastColumn);
-    int paintRun(const ScreenCells& wanted, int column, int row, int lastColumn);
+    int paintRun(const ScreenCells& wanted, const RowChanges& changes, int column, int row,
+                 int lastColumn);
     void bridgeGap(const ScreenCells& wanted, int row, int first, int next);
-    Run measureRun(const ScreenCells& wanted, int column, int row, int lastColumn) const;
+    Run measureRun(const ScreenCells& wanted, const RowChanges& changes, int column, int row,
+                   int lastColumn) const;
     Erase shorterErase(const Cell& target, const Run& run, int lastColumn) const;
-    int nextChange(const ScreenCells& wanted, int row, int from, int lastColumn) const;
+    static int nextChange(const RowChanges& changes, int from, int lastColumn);
     bool needsPaint(const ScreenCells& wanted, int column, int row) const;
+    bool mayPaint(const Cell& cell, int column, int row) const;
     bool isUnsafeLastCell(int column, int row) const;
     void copyShown(const ScreenCells& wanted, int row, int first, int last);
     void fillShown(std::uint8_t background);
+
+    // The model's rows the terminal shows: all, or all but one on 24 rows.
+    int shownRows() const { return rows_ < TextScreen::rows ? rows_ : TextScreen::rows; }
 
     Cell& shown(int column, int row) { return shown_[row - 1][column - 1]; }
     const Cell& shown(int column, int row) const { return shown_[row - 1][column - 1]; }
@@ -88,6 +96,9 @@ class ScreenDiff {
     TerminalEncoder& encoder_;
     ScreenCells shown_{};
     bool known_ = false;
+    // Cleared and not painted on since: every cell a blank in blankBackground_.
+    bool blank_ = false;
+    std::uint8_t blankBackground_ = defaultColour;
     int columns_ = TextScreen::columns;
     int rows_ = TextScreen::rows;
 };

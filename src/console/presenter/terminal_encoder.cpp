@@ -1,5 +1,6 @@
 #include "console/presenter/terminal_encoder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <utility>
@@ -9,10 +10,6 @@
 namespace quill {
 
 namespace {
-
-// Several times the largest frame there is (every cell in new colours, with
-// box pieces between letters: about 21 KiB), so that no frame makes it grow.
-constexpr std::size_t frameCapacity = std::size_t{1} << 17;
 
 constexpr std::string_view clearWholeScreen = "\x1b[H\x1b[2J";
 constexpr std::string_view resetRegion = "\x1b[r";
@@ -39,9 +36,8 @@ int csiLength(int value) {
 
 TerminalEncoder::TerminalEncoder(TerminalCapabilities capabilities, CharacterMode mode)
     : caps_(std::move(capabilities)), mode_(mode) {
-    out_.reserve(frameCapacity);
     if (!caps_.enterLineDrawing.empty() && !caps_.exitLineDrawing.empty()) {
-        const std::string& pairs = caps_.lineDrawingPairs;
+        const std::string_view pairs = caps_.lineDrawingPairs;
         for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
             const auto name = static_cast<unsigned char>(pairs[i]);
             if (name < lineDrawing_.size()) {
@@ -49,6 +45,12 @@ TerminalEncoder::TerminalEncoder(TerminalCapabilities capabilities, CharacterMod
             }
         }
     }
+}
+
+void TerminalEncoder::FrameBytes::append(std::string_view bytes) {
+    const std::size_t count = std::min(bytes.size(), capacity - size_);
+    std::copy_n(bytes.data(), count, data_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += count;
 }
 
 void TerminalEncoder::forgetState() {
@@ -307,11 +309,11 @@ void TerminalEncoder::writeGlyph(std::uint8_t code) {
             send(caps_.enterLineDrawing);
             lineDrawingOn_ = true;
         }
-        out_ += lineDrawing_[static_cast<unsigned char>(cp437LineDrawingSymbol(code))];
+        send(lineDrawing_[static_cast<unsigned char>(cp437LineDrawingSymbol(code))]);
         return;
     }
     leaveLineDrawing();
-    out_ += cp437AsciiFallback(code);
+    send(cp437AsciiFallback(code));
 }
 
 bool TerminalEncoder::needsLineDrawing(std::uint8_t code) const {
@@ -339,7 +341,7 @@ void TerminalEncoder::appendCsi(int value, char final) {
     if (value != 1) {
         appendNumber(value);
     }
-    out_ += final;
+    send(final);
 }
 
 void TerminalEncoder::appendNumber(int value) {

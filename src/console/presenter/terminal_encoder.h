@@ -1,8 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "console/terminal_capabilities.h"
@@ -23,9 +23,9 @@ class TerminalEncoder {
     const TerminalCapabilities& capabilities() const { return caps_; }
 
     // Starts the bytes of a new frame. Views of them stay valid until the
-    // next start: one buffer, reserved at construction, holds them.
+    // next start: one buffer, held in place, holds them.
     void startFrame() { out_.clear(); }
-    std::string_view bytes() const { return out_; }
+    std::string_view bytes() const { return out_.view(); }
 
     // The width the cursor wraps at; cells are never placed beyond it.
     void setTerminalWidth(int columns) { columns_ = columns; }
@@ -41,6 +41,7 @@ class TerminalEncoder {
 
     // A mode string from terminfo (or the notice's text), sent as it stands.
     void send(std::string_view bytes) { out_.append(bytes); }
+    void send(char byte) { out_.append(std::string_view(&byte, 1)); }
 
     // The entry's sgr0, after which the terminal writes in default colours,
     // and in its normal character set.
@@ -81,6 +82,22 @@ class TerminalEncoder {
     bool lastCellScrolls() const { return caps_.autoMargins && !caps_.deferredWrap; }
 
   private:
+    // The bytes of one frame. Several times the largest frame there is
+    // (every cell in new colours, with box pieces between letters: about
+    // 21 KiB), so that no frame is ever cut. Left uninitialised: the pages
+    // are touched only as far as frames fill them.
+    class FrameBytes {
+      public:
+        void clear() { size_ = 0; }
+        void append(std::string_view bytes);
+        std::string_view view() const { return {data_.data(), size_}; }
+
+      private:
+        static constexpr std::size_t capacity = std::size_t{1} << 17;
+        std::array<char, capacity> data_;
+        std::size_t size_ = 0;
+    };
+
     // An SGR state as the parameters the terminal last received.
     struct Sgr {
         int foreground = 39;
@@ -102,7 +119,7 @@ class TerminalEncoder {
     TerminalCapabilities caps_;
     CharacterMode mode_;
     std::array<char, 128> lineDrawing_{};  // terminal byte for each VT100 line-drawing name
-    std::string out_;
+    FrameBytes out_;
     int columns_ = TextScreen::columns;
 
     int cursorColumn_ = 1;

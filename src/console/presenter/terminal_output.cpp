@@ -17,7 +17,7 @@ constexpr std::uint8_t black = 0;
 constexpr std::uint8_t blue = 1;
 
 // Shorter forms of the size notice for very narrow terminals.
-constexpr std::string_view shorterSizeNotices[] = {"Need 80x25", "80x25"};
+constexpr std::string_view shorterSizeNotices[] = {"Need 80x24", "80x24"};
 
 std::string_view noticeFitting(int terminalColumns) {
     // Strictly narrower than the terminal: the last column is never written,
@@ -36,6 +36,28 @@ std::string_view noticeFitting(int terminalColumns) {
 bool rowHasCharacters(const TextScreen::Row& cells) {
     return std::any_of(cells.begin(), cells.end(),
                        [](const Cell& c) { return !cp437IsBlank(c.character); });
+}
+
+// The model's rows a terminal of terminalRows shows.
+int shownRowsFor(int terminalRows) {
+    return std::min(modelRows, terminalRows);
+}
+
+// The first model row a terminal of terminalRows shows: row 2 where it is a
+// row short and the last row holds something to see.
+int viewTopFor(const TextScreen& model, bool cursorVisible, int terminalRows) {
+    if (terminalRows >= modelRows) {
+        return 1;
+    }
+    const bool lastRowInUse = rowHasCharacters(model.rowCells(modelRows)) ||
+                              (cursorVisible && model.cursorRow() == modelRows);
+    return lastRowInUse ? 2 : 1;
+}
+
+// The terminal row that shows model row, for a view from top; a row above
+// the view goes to the first.
+int terminalRowOf(int row, int top) {
+    return std::max(1, row - top + 1);
 }
 
 }  // namespace
@@ -71,7 +93,9 @@ std::string_view TerminalOutput::frame(const TextScreen& model, bool cursorVisib
     if (!cursorVisible) {
         encoder_.setCursorVisibility(false);  // before drawing, so that no cursor runs along
     }
-    look(model);
+    const int shownRows = shownRowsFor(terminalRows);
+    const int top = viewTopFor(model, cursorVisible, terminalRows);
+    takeView(model, top, shownRows);
     if (diff_.known()) {
         diff_.scrollMovedBand(wanted_);
     } else {
@@ -79,9 +103,9 @@ std::string_view TerminalOutput::frame(const TextScreen& model, bool cursorVisib
         encoder_.resetCharacterSet();
         diff_.clearFor(wanted_);
     }
-    diff_.paint(wanted_, modelRows, modelColumns);
+    diff_.paint(wanted_, shownRows, modelColumns);
     encoder_.leaveLineDrawing();
-    encoder_.moveTo(model.cursorColumn(), model.cursorRow());
+    encoder_.moveTo(model.cursorColumn(), terminalRowOf(model.cursorRow(), top));
     if (cursorVisible) {
         encoder_.setCursorVisibility(true);
     }
@@ -95,7 +119,7 @@ std::string_view TerminalOutput::ask(DeviceQuestion question) {
 
 std::string_view TerminalOutput::writingColours(const TextScreen& model) {
     encoder_.startFrame();
-    const Cell writing = lookOf(Cell{' ', model.foreground(), model.background()});
+    const Cell writing = monochromeMapping(Cell{' ', model.foreground(), model.background()});
     encoder_.setColours(writing.foreground, writing.background);
     return encoder_.bytes();
 }
@@ -118,17 +142,23 @@ std::string_view TerminalOutput::farewell(const TextScreen& model, int terminalC
     encoder_.forgetColours();
     encoder_.setColours(defaultColour, defaultColour);
     diff_.clear();
-    look(model);
+    // The rows up to the last holding a character, the view moved down a row
+    // where the terminal is a row short and that is the model's last.
     int lastRow = 0;
-    for (int row = 1; row <= std::min(modelRows, terminalRows); ++row) {
-        if (rowHasCharacters(wanted_[row - 1])) {
+    for (int row = 1; row <= modelRows; ++row) {
+        if (rowHasCharacters(model.rowCells(row))) {
             lastRow = row;
         }
     }
-    diff_.paint(wanted_, lastRow, std::min(modelColumns, terminalColumns));
+    const int top = terminalRows < modelRows && lastRow == modelRows ? 2 : 1;
+    const int shownRows = shownRowsFor(terminalRows);
+    takeView(model, top, shownRows);
+    diff_.paint(wanted_, std::min(lastRow - top + 1, shownRows),
+                std::min(modelColumns, terminalColumns));
     encoder_.leaveLineDrawing();
-    if (model.cursorColumn() <= terminalColumns && model.cursorRow() <= terminalRows) {
-        encoder_.moveTo(model.cursorColumn(), model.cursorRow());
+    const int cursorRow = terminalRowOf(model.cursorRow(), top);
+    if (model.cursorColumn() <= terminalColumns && cursorRow <= terminalRows) {
+        encoder_.moveTo(model.cursorColumn(), cursorRow);
     }
     encoder_.send(capabilities().resetAttributes);
     invalidate();
@@ -169,18 +199,21 @@ void TerminalOutput::takeTerminalSize(int terminalColumns, int terminalRows) {
     encoder_.setTerminalWidth(terminalColumns);
 }
 
-void TerminalOutput::look(const TextScreen& model) {
-    for (int row = 1; row <= modelRows; ++row) {
-        const TextScreen::Row& cells = model.rowCells(row);
+void TerminalOutput::takeView(const TextScreen& model, int top, int shownRows) {
+    for (int row = 1; row <= shownRows; ++row) {
+        const TextScreen::Row& cells = model.rowCells(row + top - 1);
         std::transform(cells.begin(), cells.end(), wanted_[row - 1].begin(),
-                       [this](const Cell& cell) { return lookOf(cell); });
+                       [this](const Cell& cell) { return monochromeMapping(cell); });
+    }
+    for (int row = shownRows + 1; row <= modelRows; ++row) {
+        wanted_[row - 1].fill(Cell{' ', defaultColour, defaultColour});
     }
 }
 
 // The cell as the terminal is to show it. In monochrome the foreground does
 // not show, the paper is the default background, and any other background
 // is left for the encoder to show in reverse video.
-Cell TerminalOutput::lookOf(const Cell& cell) const {
+Cell TerminalOutput::monochromeMapping(const Cell& cell) const {
     if (!capabilities().monochrome) {
         return cell;
     }

@@ -17,13 +17,21 @@ namespace quill {
 // write. It touches no file descriptor. Every returned view points into one
 // buffer reserved at construction and stays valid until the next call.
 //
+// A terminal of 24 rows shows rows 1 to 24 of the model, since the main screen
+// leaves row 25 blank; while row 25 holds a character or the cursor shown it
+// shows rows 2 to 25, so that the find line and the last line written stay in
+// view.
+//
 // On a monochrome terminal every cell goes out in the terminal's default
 // colours, except that a cell on a light background is shown in reverse
 // video: black and blue, the two darkest, are the paper, every other
 // background stands out from it as colour would.
 class TerminalOutput {
   public:
-    static constexpr std::string_view sizeNotice = "Please make the terminal at least 80x25";
+    static constexpr std::string_view sizeNotice = "Please make the terminal at least 80x24";
+    // The fewest rows that show the model: all but its last, which the main
+    // screen leaves blank.
+    static constexpr int leastRows = TextScreen::rows - 1;
 
     explicit TerminalOutput(TerminalCapabilities capabilities,
                             CharacterMode mode = CharacterMode::utf8);
@@ -33,7 +41,7 @@ class TerminalOutput {
     std::string_view enter(bool cursorVisible);
 
     // The bytes that bring the terminal from what it shows to the model, with
-    // the cursor at the model's cursor position. A terminal smaller than 80x25
+    // the cursor at the model's cursor position. A terminal smaller than 80x24
     // gets a centred notice instead; once it is large enough again, and after a
     // size change, the whole screen is painted afresh.
     std::string_view frame(const TextScreen& model, bool cursorVisible, int terminalColumns,
@@ -59,7 +67,7 @@ class TerminalOutput {
 
     // Whether a terminal of this size shows the model, not the size notice.
     static bool fits(int terminalColumns, int terminalRows) {
-        return terminalColumns >= TextScreen::columns && terminalRows >= TextScreen::rows;
+        return terminalColumns >= TextScreen::columns && terminalRows >= leastRows;
     }
 
     // Forgets what the terminal shows (after a resize, or after another program
@@ -71,8 +79,10 @@ class TerminalOutput {
   private:
     void showSizeNotice(int terminalColumns, int terminalRows);
     void takeTerminalSize(int terminalColumns, int terminalRows);
-    void look(const TextScreen& model);
-    Cell lookOf(const Cell& cell) const;
+    // The model's rows from top on, as many as the terminal shows, into
+    // wanted_ through the monochrome mapping.
+    void takeView(const TextScreen& model, int top, int shownRows);
+    Cell monochromeMapping(const Cell& cell) const;
 
     TerminalEncoder encoder_;
     ScreenDiff diff_;
