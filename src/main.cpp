@@ -8,7 +8,7 @@
 #include "command_line.h"
 #include "control/menu.h"
 #include "host/files/file_reader.h"
-#include "host/posix_system.h"
+#include "host/system/posix_system.h"
 #include "terminal/locale.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_console.h"

@@ -24,17 +24,16 @@ control           no   ports catalogue screen
 terminal          yes  ports console console/presenter keyboard posix
 host              yes  ports posix
 host/files        yes  ports posix host
+host/system       yes  ports posix host host/files
 '
 
 # Includes the rules forbid that are still in place, each until its header or
 # its includer moves: the keyboard takes code page 437 and the device
-# questions from the console room, and PosixSystem uses the file room below
-# it. An entry no longer used fails the check, so that it goes with its move.
+# questions from the console room. An entry no longer used fails the check, so
+# that it goes with its move.
 pending='
 keyboard console/cp437.h
 keyboard console/device_question.h
-host     host/files/posix_text_file.h
-host     host/files/write_with_stall_limit.h
 '
 
 files=$(find "$src" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) | sort)

@@ -74,6 +74,22 @@ int HostCalls::fchown(int descriptor, uid_t owner, gid_t group) {
     return ::fchown(descriptor, owner, group);
 }
 
+char* HostCalls::getcwd(char* path, std::size_t size) {
+    return ::getcwd(path, size);
+}
+
+DIR* HostCalls::opendir(const char* path) {
+    return ::opendir(path);
+}
+
+dirent* HostCalls::readdir(DIR* listing) {
+    return ::readdir(listing);
+}
+
+int HostCalls::closedir(DIR* listing) {
+    return ::closedir(listing);
+}
+
 int HostCalls::waitWritable(int descriptor, int timeoutMs, const sigset_t& waitMask) {
     pollfd watched{descriptor, POLLOUT, 0};
     const timespec timeout{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1'000'000};

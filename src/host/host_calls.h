@@ -1,5 +1,6 @@
 #pragma once
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -9,7 +10,7 @@
 
 namespace quill {
 
-// Every host call the text files make, in one place: a test double derives
+// Every host call the text files and the path search make, in one place: a test double derives
 // from it to make a call fail (returning -1 with errno set, as the host does),
 // to stand in for a device that takes nothing more, or to move the clock.
 // The base class is the host itself.
@@ -33,6 +34,10 @@ class HostCalls {
     virtual int access(const char* path, int mode);
     virtual int fchmod(int descriptor, mode_t mode);
     virtual int fchown(int descriptor, uid_t owner, gid_t group);
+    virtual char* getcwd(char* path, std::size_t size);
+    virtual DIR* opendir(const char* path);
+    virtual dirent* readdir(DIR* listing);
+    virtual int closedir(DIR* listing);
 
     // Waits up to timeoutMs for the descriptor to take more bytes, with the
     // signal mask set to waitMask for the wait alone: above 0 when it may (or

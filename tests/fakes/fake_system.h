@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/posix_system.h"
+#include "host/system/posix_system.h"
 #include "ports/bounded_text.h"
 
 namespace quill {

@@ -1,12 +1,16 @@
 // The environment, the PATH search and the expansion of paths.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "fakes/fake_system.h"
-#include "host/posix_system.h"
+#include "host/system/path_expansion.h"
+#include "host/system/path_search.h"
+#include "host/system/posix_system.h"
 
 namespace quill {
 namespace {
@@ -138,6 +142,35 @@ TEST_F(PosixSystemSearch, ExpandsAgainstTheCurrentFolderLexically) {
         EXPECT_EQ(system.expandPath(c.name).view(), c.expected) << c.name;
     }
     EXPECT_TRUE(system.expandPath("/" + std::string(4095, 'x')).empty()) << "too long: not found";
+}
+
+// The search and the expansion reach the host only through HostCalls: a
+// folder that cannot be listed still gives its exact name but no other
+// letter case, and without a current directory nothing relative expands.
+class UnlistableHost : public HostCalls {
+  public:
+    DIR* opendir(const char*) override {
+        errno = EACCES;
+        return nullptr;
+    }
+    char* getcwd(char*, std::size_t) override {
+        errno = ENOENT;
+        return nullptr;
+    }
+};
+
+TEST_F(PosixSystemSearch, GoesThroughTheHostCallsSeam) {
+    system.makeDirectory("a");
+    file("a/vgs.exe");
+    file("a/GO.EXE");
+    const std::string a = system.path("a");
+    HostCalls host;
+    UnlistableHost unlistable;
+    EXPECT_EQ(searchPath(host, "VGS.EXE", a).view(), a + "/vgs.exe");
+    EXPECT_EQ(searchPath(unlistable, "VGS.EXE", a).view(), "");
+    EXPECT_EQ(searchPath(unlistable, "GO.EXE", a).view(), a + "/GO.EXE");
+    EXPECT_EQ(expandPath(unlistable, "/x/./y").view(), "/x/y");
+    EXPECT_TRUE(expandPath(unlistable, "VGS.EXE").empty());
 }
 
 }  // namespace

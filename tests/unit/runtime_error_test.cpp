@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fakes/fake_system.h"
-#include "host/posix_system.h"
+#include "host/system/posix_system.h"
 #include "support/host_expect.h"
 
 namespace quill {

@@ -15,7 +15,7 @@
 #include "console/cp437.h"
 #include "console/screen_console.h"
 #include "control/menu.h"
-#include "host/posix_system.h"
+#include "host/system/posix_system.h"
 #include "keyboard/key_decoder.h"
 
 // curses.h defines macros named like common words (timeout, clear, ...): it

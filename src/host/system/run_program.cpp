@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/host_path.h"
-#include "host/posix_system.h"
+#include "host/system/posix_system.h"
 #include "posix/all_signals_held.h"
 #include "posix/monotonic_clock.h"
 #include "posix/signals_held.h"
