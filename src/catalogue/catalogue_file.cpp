@@ -1,5 +1,7 @@
 #include "catalogue/catalogue_file.h"
 
+#include "ports/decimal.h"
+
 namespace quill {
 namespace {
 
@@ -12,18 +14,6 @@ constexpr std::size_t imageColumn = 61;
 constexpr std::size_t sizeCodeColumn = 63;
 constexpr char carriageReturn = '\r';
 constexpr char lineFeed = '\n';
-
-void appendNumber(Problem& text, std::size_t number) {
-    char digits[20];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    while (count > 0) {
-        text.append(digits[--count]);
-    }
-}
 
 // Bytes in double quotes, anything but printable ASCII as \xNN, so that a
 // message never sends a control character to the user's terminal.
@@ -46,13 +36,13 @@ void appendQuoted(Problem& text, std::string_view bytes) {
 Problem atColumn(std::string_view what, std::size_t column) {
     Problem text(what);
     text.append(" in column ");
-    appendNumber(text, column);
+    text.append(Decimal(column).view());
     return text;
 }
 
 Problem endsBefore(std::size_t length, std::string_view what) {
     Problem text("line ends at column ");
-    appendNumber(text, length);
+    text.append(Decimal(length).view());
     text.append(", before ");
     text.append(what);
     return text;
@@ -124,7 +114,7 @@ bool CatalogueFile::parse(std::string_view bytes, bool continues) {
     }
     if (continues) {
         Problem text("larger than ");
-        appendNumber(text, catalogueFileCapacity);
+        text.append(Decimal(catalogueFileCapacity).view());
         text.append(" bytes, the most a catalogue file may hold");
         return refuse(0, text);
     }
@@ -149,7 +139,7 @@ bool CatalogueFile::checkLine(std::string_view line, bool whole) {
         if (!whole) {
             text.append("more than ");
         }
-        appendNumber(text, line.size());
+        text.append(Decimal(line.size()).view());
         text.append(" characters, more than 80");
         return refuse(lineNumber_, text);
     }

@@ -1,6 +1,6 @@
 #include "console/terminal_capabilities.h"
 
-#include <cctype>
+#include "ports/ascii.h"
 
 namespace quill {
 
@@ -14,7 +14,7 @@ CodesetName normalisedCodeset(std::string_view codeset) {
     CodesetName name;
     for (char c : codeset) {
         if (c != '-' && c != '_') {
-            name.append(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+            name.append(asciiUpper(c));
         }
     }
     return name;

@@ -1,11 +1,9 @@
 #include "screen/entry_search.h"
 
+#include "ports/ascii.h"
+
 namespace quill {
 namespace {
-
-char folded(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // The position `steps` entries on from `from` (back when negative), wrapping
 // around the catalogue's count entries.
@@ -34,7 +32,8 @@ bool entryContains(const CatalogueEntry& entry, std::string_view text) {
     }
     for (std::size_t start = 0; start + text.size() <= line.size(); ++start) {
         std::size_t matched = 0;
-        while (matched < text.size() && folded(line[start + matched]) == folded(text[matched])) {
+        while (matched < text.size() &&
+               asciiUpper(line[start + matched]) == asciiUpper(text[matched])) {
             ++matched;
         }
         if (matched == text.size()) {

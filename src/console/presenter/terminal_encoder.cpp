@@ -1,11 +1,10 @@
 #include "console/presenter/terminal_encoder.h"
 
 #include <algorithm>
-#include <charconv>
-#include <iterator>
 #include <utility>
 
 #include "console/cp437.h"
+#include "ports/decimal.h"
 
 namespace quill {
 
@@ -113,11 +112,11 @@ void TerminalEncoder::moveTo(int column, int row) {
     } else {
         send("\x1b[");
         if (row != 1 || column != 1) {
-            appendNumber(row);
+            send(Decimal(row).view());
         }
         if (column != 1) {
             send(";");
-            appendNumber(column);
+            send(Decimal(column).view());
         }
         send("H");
     }
@@ -168,9 +167,9 @@ std::uint8_t TerminalEncoder::scrollBand(int top, int bottom, bool up, int count
         setBackground(fill);
     }
     send("\x1b[");
-    appendNumber(top);
+    send(Decimal(top).view());
     send(";");
-    appendNumber(bottom);
+    send(Decimal(bottom).view());
     send("r");
     cursorKnown_ = false;  // setting the region homes the cursor
     moveTo(1, up ? bottom : top);
@@ -274,7 +273,7 @@ void TerminalEncoder::applySgr(const Sgr& target) {
     auto add = [&](int value) {
         send(first ? "\x1b[" : ";");
         first = false;
-        appendNumber(value);
+        send(Decimal(value).view());
     };
     if (!sgrKnown_ || (from.reverse && !target.reverse)) {
         add(0);
@@ -339,15 +338,9 @@ void TerminalEncoder::cursorAdvancedPast(int column, int row) {
 void TerminalEncoder::appendCsi(int value, char final) {
     send("\x1b[");
     if (value != 1) {
-        appendNumber(value);
+        send(Decimal(value).view());
     }
     send(final);
-}
-
-void TerminalEncoder::appendNumber(int value) {
-    char digits[12];
-    const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
-    send(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 
 }  // namespace quill

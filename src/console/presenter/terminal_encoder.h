@@ -114,7 +114,6 @@ class TerminalEncoder {
     bool needsLineDrawing(std::uint8_t code) const;
     void cursorAdvancedPast(int column, int row);
     void appendCsi(int value, char final);
-    void appendNumber(int value);
 
     TerminalCapabilities caps_;
     CharacterMode mode_;

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 
 #include "host/files/write_with_stall_limit.h"
 #include "host/runtime_error.h"
+#include "ports/decimal.h"
 #include "posix/all_signals_held.h"
 #include "posix/pending_removal.h"
 
@@ -26,12 +26,6 @@ bool hasNoWriteBit(mode_t mode) {
 
 int regularFileError(int hostErrno) {
     return errorNumberForErrno(hostErrno, FileKind::regularFile);
-}
-
-bool appendNumber(HostPath& path, long number) {
-    std::array<char, 24> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-    return path.append({digits.data(), static_cast<std::size_t>(result.ptr - digits.data())});
 }
 
 }  // namespace
@@ -169,10 +163,10 @@ int SafeRewrite::createTemporary(bool targetExists, const struct stat& existing)
     const std::string_view folder = folderOf(target_.view());
     const mode_t creationMode = targetExists ? S_IRUSR | S_IWUSR : 0666;
     for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
-        const bool named = joinPath(temporary_, folder, ".") &&
-                           temporary_.append(nameOf(target_.view())) &&
-                           temporary_.append(".new-") && appendNumber(temporary_, ::getpid()) &&
-                           temporary_.append("-") && appendNumber(temporary_, attempt);
+        const bool named =
+            joinPath(temporary_, folder, ".") && temporary_.append(nameOf(target_.view())) &&
+            temporary_.append(".new-") && temporary_.append(Decimal(::getpid()).view()) &&
+            temporary_.append("-") && temporary_.append(Decimal(attempt).view());
         if (!named) {
             break;
         }

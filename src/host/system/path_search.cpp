@@ -4,6 +4,7 @@
 
 #include "host/host_path.h"
 #include "host/system/path_expansion.h"
+#include "ports/ascii.h"
 #include "ports/text_slices.h"
 
 namespace quill {
@@ -16,16 +17,12 @@ bool isRegularFile(HostCalls& host, const char* path) {
     return host.stat(path, status) == 0 && S_ISREG(status.st_mode);
 }
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
+        if (asciiLower(a[i]) != asciiLower(b[i])) {
             return false;
         }
     }
