@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "posix/retry_interrupted.h"
 #include "posix/signals_held.h"
 #include "terminal/job_control.h"
 #include "terminal/signals.h"
@@ -32,11 +33,8 @@ void setModes(const termios& modes) {
 
 void writeAllSignalSafe(int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
+        const ssize_t written = retryInterrupted([&] { return ::write(fd, bytes, length); });
         if (written <= 0) {
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
             return;
         }
         bytes += written;
@@ -149,10 +147,7 @@ long readAvailable(char* buffer, std::size_t capacity) {
     if (!inputWaiting()) {
         return 0;
     }
-    ssize_t got = 0;
-    do {
-        got = ::read(inputFd, buffer, capacity);
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got = retryInterrupted([&] { return ::read(inputFd, buffer, capacity); });
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         return 0;
     }

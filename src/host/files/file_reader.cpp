@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "posix/retry_interrupted.h"
+
 namespace quill {
 namespace {
 
@@ -13,10 +15,8 @@ namespace {
 ssize_t readFully(HostCalls& host, int fd, char* buffer, std::size_t capacity) {
     std::size_t size = 0;
     while (size < capacity) {
-        const ssize_t got = host.read(fd, buffer + size, capacity - size);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got =
+            retryInterrupted([&] { return host.read(fd, buffer + size, capacity - size); });
         if (got < 0) {
             return -1;
         }

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "host/files/write_with_stall_limit.h"
+#include "posix/retry_interrupted.h"
 
 namespace quill {
 
@@ -144,10 +145,8 @@ int PosixTextFile::peekByte(FileOperation operation) {
 // False at the end of the data, and after a failed read, which is recorded
 // and closes the file.
 bool PosixTextFile::refill(FileOperation operation) {
-    ssize_t count = 0;
-    do {
-        count = host_.read(descriptor_, buffer_.data(), buffer_.size());
-    } while (count < 0 && errno == EINTR);
+    const ssize_t count =
+        retryInterrupted([&] { return host_.read(descriptor_, buffer_.data(), buffer_.size()); });
     if (count < 0) {
         const int hostErrno = errno;
         closeQuietly();

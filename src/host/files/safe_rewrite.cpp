@@ -12,6 +12,7 @@
 #include "ports/decimal.h"
 #include "posix/all_signals_held.h"
 #include "posix/pending_removal.h"
+#include "posix/retry_interrupted.h"
 
 namespace quill {
 
@@ -229,12 +230,10 @@ int SafeRewrite::keepOldBytes(int descriptor, off_t size) {
     oldBytesKept_ = 0;
     const off_t wanted = std::min(size, static_cast<off_t>(oldBytes_.size()));
     while (oldBytesKept_ < wanted) {
-        const ssize_t count =
-            host_.pread(descriptor, oldBytes_.data() + oldBytesKept_,
-                        static_cast<std::size_t>(wanted - oldBytesKept_), oldBytesKept_);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t count = retryInterrupted([&] {
+            return host_.pread(descriptor, oldBytes_.data() + oldBytesKept_,
+                               static_cast<std::size_t>(wanted - oldBytesKept_), oldBytesKept_);
+        });
         if (count < 0) {
             return regularFileError(errno);
         }
@@ -262,11 +261,10 @@ void SafeRewrite::putBackOldContent(int descriptor) {
     overwritten_ = false;
     off_t done = 0;
     while (done < oldBytesKept_) {
-        const ssize_t count = host_.pwrite(descriptor, oldBytes_.data() + done,
-                                           static_cast<std::size_t>(oldBytesKept_ - done), done);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t count = retryInterrupted([&] {
+            return host_.pwrite(descriptor, oldBytes_.data() + done,
+                                static_cast<std::size_t>(oldBytesKept_ - done), done);
+        });
         if (count <= 0) {
             return;
         }

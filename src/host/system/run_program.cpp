@@ -11,6 +11,7 @@
 #include "host/system/posix_system.h"
 #include "posix/all_signals_held.h"
 #include "posix/monotonic_clock.h"
+#include "posix/retry_interrupted.h"
 #include "posix/signals_held.h"
 
 // Running the transfer program as system() runs a command: fork and exec in
@@ -139,10 +140,8 @@ bool ignoredBeforeUs(int signalNumber, const WaitSignals& saved) {
 // worked.
 int readStartError(int reportDescriptor) {
     int startError = 0;
-    ssize_t count = 0;
-    do {
-        count = ::read(reportDescriptor, &startError, sizeof startError);
-    } while (count < 0 && errno == EINTR);
+    const ssize_t count =
+        retryInterrupted([&] { return ::read(reportDescriptor, &startError, sizeof startError); });
     return count == static_cast<ssize_t>(sizeof startError) ? startError : 0;
 }
 
