@@ -29,12 +29,4 @@ class SignalsHeld {
     sigset_t outside_{};
 };
 
-// True where the signal's disposition is to be ignored (as nohup leaves
-// SIGHUP): such a signal is left ignored.
-inline bool ignoredNow(int signalNumber) {
-    struct sigaction current {};
-    sigaction(signalNumber, nullptr, &current);
-    return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
-}
-
 }  // namespace quill

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "posix/signal_disposition.h"
 #include "posix/signals_held.h"
 #include "terminal/terminal_state.h"
 
@@ -21,11 +22,8 @@ bool holdsTerminal() {
 // returns once continued. Called with SIGTSTP held (in its handler): the
 // program's own SIGTSTP waits until the default action is in place.
 void stopGroupByDefaultAction() {
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
     struct sigaction ours {};
-    sigaction(SIGTSTP, &byDefault, &ours);
+    setDisposition(SIGTSTP, SIG_DFL, &ours);
     kill(0, SIGTSTP);
     sigset_t stop;
     sigemptyset(&stop);

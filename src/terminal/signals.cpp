@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "posix/pending_removal.h"
+#include "posix/signal_disposition.h"
 #include "posix/signals_held.h"
 #include "terminal/job_control.h"
 #include "terminal/terminal_state.h"
@@ -97,33 +98,21 @@ void onWriteRefused(int signalNumber, siginfo_t* info, void*) {
 void installUnlessIgnored(int signalNumber, struct sigaction& action) {
     struct sigaction previous {};
     sigaction(signalNumber, &action, &previous);
-    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) {
+    if (isIgnored(previous)) {
         sigaction(signalNumber, &previous, nullptr);
     }
 }
 
 // A resize and a continue are acted on even where they were ignored.
 void installAlways(int signalNumber, void (*handler)(int, siginfo_t*, void*), int alsoHeld) {
-    struct sigaction action {};
-    action.sa_sigaction = handler;
-    sigemptyset(&action.sa_mask);
-    if (alsoHeld != 0) {
-        sigaddset(&action.sa_mask, alsoHeld);
-    }
-    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    const struct sigaction action = infoHandler(handler, SA_RESTART, alsoHeld);
     sigaction(signalNumber, &action, nullptr);
 }
 
 // A stop and a continue do not interrupt each other's handler.
 void installHandler(int signalNumber, void (*handler)(int, siginfo_t*, void*), int flags,
                     int alsoHeld = 0) {
-    struct sigaction action {};
-    action.sa_sigaction = handler;
-    sigemptyset(&action.sa_mask);
-    if (alsoHeld != 0) {
-        sigaddset(&action.sa_mask, alsoHeld);
-    }
-    action.sa_flags = flags | SA_SIGINFO;
+    struct sigaction action = infoHandler(handler, flags, alsoHeld);
     installUnlessIgnored(signalNumber, action);
 }
 

@@ -12,6 +12,7 @@
 #include "posix/all_signals_held.h"
 #include "posix/monotonic_clock.h"
 #include "posix/retry_interrupted.h"
+#include "posix/signal_disposition.h"
 #include "posix/signals_held.h"
 
 // Running the transfer program as system() runs a command: fork and exec in
@@ -42,17 +43,6 @@ struct WaitSignals {
     sigset_t outside{};  // the mask before the wait, which the child gets
     sigset_t waited{};
 };
-
-void setDisposition(int signalNumber, void (*disposition)(int), struct sigaction* previous) {
-    struct sigaction action {};
-    action.sa_handler = disposition;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signalNumber, &action, previous);
-}
-
-bool isIgnored(const struct sigaction& action) {
-    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
-}
 
 void holdSignals(WaitSignals& saved) {
     setDisposition(SIGINT, SIG_IGN, &saved.interrupt);
