@@ -1,5 +1,6 @@
 #include "keyboard/key_decoder.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "keyboard/device_answer.h"
@@ -60,8 +61,25 @@ std::uint64_t KeyDecoder::deadlineMs() const {
         case Mode::stringEscape:
             return saturatingSum(lastInputMs_, stringWaitMs);
         default:
-            return saturatingSum(lastInputMs_, escapeWaitMs);
+            break;
     }
+    const std::uint64_t keyDeadline = saturatingSum(lastInputMs_, escapeWaitMs);
+    return holdsAnswerStart() ? std::max(keyDeadline, answersUntilMs_) : keyDeadline;
+}
+
+std::size_t KeyDecoder::answerStartHeld() const {
+    if (!holdsAnswerStart()) {
+        return 0;
+    }
+    return mode_ == Mode::discard ? 2 : std::min<std::size_t>(heldLength_, 2);
+}
+
+bool KeyDecoder::holdsAnswerStart() const {
+    if (answersUntilMs_ <= lastInputMs_) {
+        return false;
+    }
+    return mode_ == Mode::discard ? discardingAnswer_
+                                  : mode_ == Mode::escape && mayBeAnswerStart(held());
 }
 
 void KeyDecoder::timeout(std::uint64_t nowMs) {
@@ -179,6 +197,11 @@ void KeyDecoder::finishSequence(std::string_view sequence) {
         answered != DeviceQuestion::none) {
         resetToGround();
         noteDeviceAnswer(answered);
+        return;
+    }
+    if (answersUntilMs_ > lastInputMs_ && isCursorReport(sequence)) {
+        resetToGround();
+        noteDeviceAnswer(DeviceQuestion::status);
         return;
     }
     if (isMouseReport(sequence)) {

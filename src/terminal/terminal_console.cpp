@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "posix/monotonic_clock.h"
+#include "terminal/answer_drain.h"
 #include "terminal/job_control.h"
 #include "terminal/terminfo.h"
 
@@ -82,8 +83,13 @@ bool TerminalConsole::start() {
         return false;
     }
     terminal::open();
-    const std::string_view enter = output_.enter(cursorVisible());
-    terminal::write(output_.ask(gate_.probing(nowMs(), enter.size())));
+    // Both questions, the status first: the answer to the second shows
+    // whether the first will ever be answered (see FrameGate).
+    output_.enter(cursorVisible());
+    output_.ask(DeviceQuestion::status);
+    terminal::write(output_.ask(DeviceQuestion::attributes));
+    gate_.probed(nowMs());
+    noteAwaitedAnswers();
     setMouseReporting(true);
     started_ = true;
     return true;
@@ -102,15 +108,26 @@ void TerminalConsole::setMouseReporting(bool on) {
     }
 }
 
-void TerminalConsole::present(bool ask) {
+void TerminalConsole::present() {
+    sendFrame(false, false);
+}
+
+void TerminalConsole::sendFrame(bool paced, bool keysWaiting) {
     if (!started_) {
         return;
     }
     resumeIfContinued();
     const TerminalSize size = terminal::size();
     const std::string_view frame = output_.frame(screen_, cursorVisible(), size.columns, size.rows);
-    terminal::write(ask && !frame.empty() ? output_.ask(gate_.presenting(nowMs(), frame.size()))
-                                          : frame);
+    if (!frame.empty()) {
+        const std::uint64_t now = nowMs();
+        const std::size_t frameBytes = frame.size();
+        const DeviceQuestion question =
+            paced ? gate_.questionFor(now, keysWaiting) : DeviceQuestion::none;
+        terminal::write(question != DeviceQuestion::none ? output_.ask(question) : frame);
+        gate_.sent(now, frameBytes, question);
+        noteAwaitedAnswers();
+    }
     pacer_.presented();
 }
 
@@ -118,9 +135,10 @@ void TerminalConsole::presentWhenDue() {
     takeDeviceAnswers();
     const bool inputWaiting = nextCodeReady() || terminal::inputWaiting();
     const std::uint64_t now = nowMs();
+    pacer_.noteInput(inputWaiting, now);
     if (pacer_.shouldPresent(inputWaiting, now) &&
         gate_.mayPresent(now, terminal::outputQueued())) {
-        present(true);
+        sendFrame(true, inputWaiting);
     }
 }
 
@@ -129,10 +147,23 @@ void TerminalConsole::takeDeviceAnswers() {
          answered = decoder_.takeDeviceAnswer()) {
         gate_.answered(answered, nowMs());
     }
+    noteAwaitedAnswers();
+}
+
+void TerminalConsole::noteAwaitedAnswers() {
+    const std::uint64_t now = nowMs();
+    const std::uint64_t until = gate_.answersDueByMs(now);
+    decoder_.expectAnswersUntil(until);
+    terminal::publishAwaitedAnswer(gate_.lastAwaited(now), until, decoder_.answerStartHeld());
+}
+
+void TerminalConsole::feedDecoder(char byte) {
+    decoder_.feed({&byte, 1}, nowMs());
+    takeDeviceAnswers();
 }
 
 int TerminalConsole::untilHeldFrameMayGo(int timeoutMs) {
-    const int limit = gate_.waitLimitMs(nowMs());
+    const int limit = gate_.waitLimitMs(nowMs(), terminal::outputQueued());
     if (limit < 0) {
         return timeoutMs;
     }
@@ -141,11 +172,14 @@ int TerminalConsole::untilHeldFrameMayGo(int timeoutMs) {
 
 // Read a byte at a time, so that what was typed after the answer stays in the
 // terminal's input; keys typed before it are kept in the decoder for the menu.
-// A decoder too full to take more bytes, or a terminal gone, ends the wait.
+// A decoder too full to take more bytes, or a terminal gone, ends the wait,
+// which lasts no longer than the answers' expected round trip and its margin.
 void TerminalConsole::awaitDeviceAnswer() {
     takeDeviceAnswers();
-    while (gate_.awaitingAnswer(nowMs()) && decoder_.roomForBytes() > 0) {
-        if (!terminal::waitForInput(gate_.waitLimitMs(nowMs()))) {
+    for (std::uint64_t now = nowMs(); gate_.awaitingAnswer(now) && decoder_.roomForBytes() > 0;
+         now = nowMs()) {
+        const auto left = static_cast<int>(gate_.answersDueByMs(now) - now);
+        if (!terminal::waitForInput(left)) {
             continue;
         }
         char byte = 0;
@@ -153,8 +187,9 @@ void TerminalConsole::awaitDeviceAnswer() {
         if (got < 0) {
             return;
         }
-        decoder_.feed({&byte, static_cast<std::size_t>(got)}, nowMs());
-        takeDeviceAnswers();
+        if (got > 0) {
+            feedDecoder(byte);
+        }
     }
 }
 
@@ -191,7 +226,7 @@ bool TerminalConsole::pullInput() {
         if (got == 0) {
             break;
         }
-        decoder_.feed({&byte, 1}, nowMs());
+        feedDecoder(byte);
     }
     return true;
 }
@@ -214,12 +249,17 @@ bool TerminalConsole::menuShown() {
 }
 
 // While the size notice hides the menu, keys would act unseen: they are
-// dropped, whole (an extended key's two codes wait together).
+// dropped, whole (an extended key's two codes wait together), but F5, which
+// needs no sight of the screen to leave through the farewell.
 void TerminalConsole::dropKeysWhileHidden() {
-    if (!nextCodeReady() || menuShown()) {
+    if (passingScanCode_ || !nextCodeReady() || menuShown()) {
         return;
     }
     while (nextCodeReady()) {
+        if (ahead_.code == 0 && afterPrefix_ && decoder_.nextCode() == scanCode::f5) {
+            passingScanCode_ = true;
+            return;
+        }
         takeNextCode();
     }
 }
@@ -268,6 +308,7 @@ bool TerminalConsole::nextCodeReady() {
 
 std::uint8_t TerminalConsole::takeNextCode() {
     ahead_.ready = false;
+    passingScanCode_ = passingScanCode_ && ahead_.code == 0;
     if (ahead_.mouse) {
         mouseAction_ = ahead_.action;
     }

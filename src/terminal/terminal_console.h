@@ -45,9 +45,9 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     void restoreTerminal() override;
     void restoreTerminalKeepingScreen() override;
 
-    // Sends the difference between the model and the terminal; with ask, a
-    // frame that changed anything is followed by the gate's question.
-    void present(bool ask = false);
+    // Sends the difference between the model and the terminal, unpaced and
+    // with no question after it.
+    void present();
 
   protected:
     void beforeConsoleUse() override;
@@ -81,8 +81,14 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     void dropKeysWhileHidden();
     // Everything that has arrived, read and thrown away.
     void discardWaitingInput();
-    // Hands the decoder's device answers to the gate.
+    // A frame, where it changed anything; a paced one carries the question
+    // the gate asks for (keysWaiting: more input waits to be handled).
+    void sendFrame(bool paced, bool keysWaiting);
+    // Hands the decoder's device answers to the gate, then tells the decoder
+    // and the signal handlers what is still awaited.
     void takeDeviceAnswers();
+    void noteAwaitedAnswers();
+    void feedDecoder(char byte);
     // The wait for input, shortened to when a frame the gate holds may go.
     int untilHeldFrameMayGo(int timeoutMs);
     // Waits, within the question's time, for the answer to the question asked
@@ -110,7 +116,8 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     bool started_ = false;
 
     AheadCode ahead_;
-    bool afterPrefix_ = false;  // the last code taken from the decoder was a 0 prefix
+    bool afterPrefix_ = false;      // the last code taken from the decoder was a 0 prefix
+    bool passingScanCode_ = false;  // F5's two codes go to the menu at the size notice
     MouseAction mouseAction_;
     bool mouseWanted_ = false;
 };
