@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "posix/signals_held.h"
+#include "terminal/answer_drain.h"
 #include "terminal/job_control.h"
 #include "terminal/terminal_state.h"
 
@@ -59,6 +60,7 @@ void onContinue(int) {
 // Ends the program at once with the terminal given back, then lets the signal
 // take its usual course so the parent sees how the program ended.
 void endBy(int signalNumber) {
+    drainAwaitedAnswer();
     restore();
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
