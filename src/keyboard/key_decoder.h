@@ -25,7 +25,10 @@ namespace quill {
 // What it makes of its input:
 // - CR, LF and the keypad's ESC O M are Enter (13); an LF or NUL arriving
 //   together with the CR before it is the second half of a CR LF or CR NUL
-//   line end and is dropped, while one typed later is a key of its own. DEL
+//   line end and is dropped, while one typed later is a key of its own; so
+//   is a CR arriving together with the LF before it (the console's raw mode
+//   turns CR LF into LF CR). Once Enter has come as LF CR, an LF waits for
+//   its CR and is dropped alone (see Mode::lineFeed). DEL
 //   and BS are Backspace (8). NUL is Ctrl-@: 0 then 3, as the BIOS gives it.
 //   Every other ASCII byte, Ctrl-C, Tab and Ctrl-L (12) included, is its own
 //   code.
@@ -158,6 +161,12 @@ class KeyDecoder {
         discard,
         string,        // inside an OSC, DCS, APC, PM or SOS string
         stringEscape,  // an ESC in a string: ST if a backslash follows
+        // A terminal that has sent CR LF for Enter (turned into LF CR by the
+        // raw mode, which maps CR to LF and LF to CR) sends every Enter so:
+        // its LF waits for the CR. An LF alone is the rest of a CR LF that a
+        // program's line mode took as two line ends, of which it read one:
+        // dropped.
+        lineFeed,
     };
 
     static constexpr std::size_t heldCapacity = 32;
@@ -197,6 +206,8 @@ class KeyDecoder {
     std::uint8_t stringContinuations_ = 0;  // of a UTF-8 character in a string
     bool stringAfterC2_ = false;            // C2 9C is ST as UTF-8
     bool afterCarriageReturn_ = false;
+    bool afterLineFeed_ = false;
+    bool lineFeedPairs_ = false;  // Enter has come as LF CR
     std::uint64_t carriageReturnMs_ = 0;
     std::uint64_t lastInputMs_ = 0;
     std::uint64_t answersUntilMs_ = 0;

@@ -193,7 +193,7 @@ TEST(KeyDecoderForms, EnterForms) {
          {13}},
         {"two CRs", "\r\r", {13, 13}},
         {"two LFs", "\n\n", {13, 13}},
-        {"LF CR", "\n\r", {13, 13}},
+        {"LF CR, a CR LF Enter through the raw mode", "\n\r", {13}},
         {"CR CR LF", "\r\r\n", {13, 13}},
         {"CR then typing", "\rx\n", {13, 'x', 13}},
     });
