@@ -24,6 +24,10 @@ volatile sig_atomic_t awaitedFinal = 0;
 volatile sig_atomic_t awaitedUntil = 0;
 volatile sig_atomic_t answerStartHeld = 0;
 
+// What the last drain read, published by its count.
+char kept[keptCapacity];
+volatile sig_atomic_t keptCount = 0;
+
 constexpr std::uint8_t escape = 0x1B;
 
 std::uint32_t nowMasked() {
@@ -68,6 +72,7 @@ void drainAwaitedAnswer() {
     }
     std::atomic_signal_fence(std::memory_order_seq_cst);
     const int savedErrno = errno;
+    std::size_t count = static_cast<std::size_t>(keptCount);
     Phase phase = answerStartHeld == 0   ? Phase::ground
                   : answerStartHeld == 1 ? Phase::escapeSeen
                                          : Phase::body;
@@ -81,6 +86,9 @@ void drainAwaitedAnswer() {
         if (ready <= 0 || (input.revents & POLLIN) == 0 || ::read(inputFd, &byte, 1) != 1) {
             break;
         }
+        if (count < keptCapacity) {
+            kept[count++] = static_cast<char>(byte);
+        }
         if (phase == Phase::body && byte >= 0x40 && byte <= 0x7E && endsAnswer(byte, final)) {
             break;
         }
@@ -93,8 +101,20 @@ void drainAwaitedAnswer() {
             phase = phase == Phase::escapeSeen && byte == '[' ? Phase::body : Phase::ground;
         }
     }
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    keptCount = static_cast<sig_atomic_t>(count);
     awaitedFinal = 0;
     errno = savedErrno;
+}
+
+std::size_t takeDrainedBytes(char* bytes) {
+    const auto count = static_cast<std::size_t>(keptCount);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[i] = kept[i];
+    }
+    keptCount = 0;
+    return count;
 }
 
 }  // namespace quill::terminal

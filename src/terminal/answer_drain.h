@@ -19,9 +19,14 @@ namespace quill::terminal {
 void publishAwaitedAnswer(DeviceQuestion lastAsked, std::uint64_t untilMs, std::size_t startHeld);
 
 // Async-signal-safe: reads the terminal until the awaited answer has come
-// whole, or its time has run out, or the terminal has gone; the bytes read
-// are dropped (the program is ending or stopping, and typed keys before a
-// signal's end go where they would have gone unread: nowhere the shell sees).
+// whole, or its time has run out, or the terminal has gone. The bytes read
+// are kept (up to keptCapacity) for takeDrainedBytes: after a stop they go
+// back to the key decoder, keys and answer alike; at an ending they are gone.
 void drainAwaitedAnswer();
+
+inline constexpr std::size_t keptCapacity = 256;
+// The bytes the last drain read, moved to bytes (room for keptCapacity);
+// how many.
+std::size_t takeDrainedBytes(char* bytes);
 
 }  // namespace quill::terminal

@@ -211,6 +211,13 @@ void TerminalConsole::resumeIfContinued() {
     terminal::write(modeResets_);
     terminal::write(output_.enter(cursorVisible()));
     setMouseReporting(true);
+    // What the stop's handler read while it took in an answer: keys for the
+    // menu, and the answer for the gate.
+    std::array<char, terminal::keptCapacity> drained{};
+    const std::size_t count = terminal::takeDrainedBytes(drained.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        feedDecoder(drained[i]);
+    }
 }
 
 // A byte at a time, and no further than the end of the next code: what the
