@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "posix/signals_held.h"
+#include "terminal/answer_drain.h"
 #include "terminal/terminal_state.h"
 
 namespace quill::terminal {
@@ -71,6 +72,7 @@ bool stopForSignal() {
             std::atomic_signal_fence(std::memory_order_release);
             state.modesAtStopSaved = 1;
         }
+        drainAwaitedAnswer();
         restore();
     }
     stopByDefaultAction();
