@@ -297,6 +297,27 @@ class AnsweringTerminalsTest(unittest.TestCase):
         self.assertNotIn(b"command not found", menu.output[mark:])
         self.assertNotIn(b"1;2c", menu.output[mark:])
 
+    def test_nothing_reaches_the_shell_at_a_stop_sent_from_outside(self):
+        menu = self.open_menu(shell=True, delay=0.15)
+        menu.wait_output(MAIN_SCREEN_TEXT)
+        menu.read_for(0.5)
+        menu.write(DOWN)
+        menu.read_for(0.03)
+        mark = menu.mark()
+        menu.write(DOWN)  # within the round trip: its frame asks
+        menu.frame_after(mark)
+        os.kill(menu.menu_pid, signal.SIGTSTP)
+        menu.wait_output("Stopped", since=mark)
+        mark = menu.mark()
+        menu.read_for(0.5)
+        menu.type_line("echo ok-$((40+2))")
+        menu.wait_output("ok-42\r\n", since=mark)
+        self.assertNotIn(b"command not found", menu.output[mark:])
+        menu.type_line("fg")
+        menu.wait_output(MAIN_SCREEN_TEXT, since=mark)
+        menu.write(F5)
+        menu.wait_menu_gone()
+
     def test_nothing_reaches_the_shell_after_sigterm(self):
         self.run_signal_after_a_frame(signal.SIGTERM)
 
