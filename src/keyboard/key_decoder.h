@@ -120,6 +120,12 @@ class KeyDecoder {
     // held (0: none); at most 2 are told apart (ESC, and ESC [ and more).
     std::size_t answerStartHeld() const;
 
+    // True right after an LF gave Enter (within escapeWaitMs).
+    bool justAfterLineFeed() const { return afterLineFeed_; }
+    // The terminal sends Enter as CR LF (LF CR through the raw mode): from
+    // now on an LF waits for its CR (see Mode::lineFeed).
+    void noteEnterAsLineFeedPair() { lineFeedPairs_ = true; }
+
     // True while the start of a sequence (or a paste) is held for more bytes.
     bool waitingForMore() const { return mode_ != Mode::ground; }
     // When timeout should settle what is held; the greatest time when nothing is.

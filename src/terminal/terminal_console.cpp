@@ -175,6 +175,7 @@ int TerminalConsole::untilHeldFrameMayGo(int timeoutMs) {
 // A decoder too full to take more bytes, or a terminal gone, ends the wait,
 // which lasts no longer than the answers' expected round trip and its margin.
 void TerminalConsole::awaitDeviceAnswer() {
+    noteLineEndRestLeft();
     takeDeviceAnswers();
     for (std::uint64_t now = nowMs(); gate_.awaitingAnswer(now) && decoder_.roomForBytes() > 0;
          now = nowMs()) {
@@ -233,8 +234,33 @@ bool TerminalConsole::pullInput() {
         if (got == 0) {
             break;
         }
+        if (isLineEndRest(byte)) {
+            continue;
+        }
         feedDecoder(byte);
     }
+    return true;
+}
+
+// A CR LF Enter (LF CR through the raw mode) that starts the transfer program
+// at once leaves its CR for the program; and the program's own line mode
+// takes the next such Enter as two line ends, of which it reads one. Either
+// rest is what waits first when the terminal comes back: it is dropped, and
+// the decoder knows the terminal's Enter from then on. Only bytes already
+// waiting count: a key typed once the menu waits again is a key.
+void TerminalConsole::noteLineEndRestLeft() {
+    lineEndRestMayWait_ = decoder_.justAfterLineFeed() && terminal::inputWaiting();
+}
+
+bool TerminalConsole::isLineEndRest(char byte) {
+    if (!lineEndRestMayWait_) {
+        return false;
+    }
+    lineEndRestMayWait_ = false;
+    if (byte != '\n' && byte != '\r') {
+        return false;
+    }
+    decoder_.noteEnterAsLineFeedPair();
     return true;
 }
 
@@ -279,6 +305,7 @@ void TerminalConsole::awaitInput() {
         timeout = deadline > now ? static_cast<int>(deadline - now) : 0;
     }
     timeout = untilHeldFrameMayGo(timeout);
+    lineEndRestMayWait_ = lineEndRestMayWait_ && terminal::inputWaiting();
     const bool ready = terminal::waitForInput(timeout);
     beforeConsoleUse();
     if (ready) {

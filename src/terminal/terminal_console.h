@@ -89,6 +89,11 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     void takeDeviceAnswers();
     void noteAwaitedAnswers();
     void feedDecoder(char byte);
+    // Before a hand-over: whether the rest of a CR LF Enter may wait when the
+    // terminal comes back; and, for the first byte read then, whether it is
+    // that rest.
+    void noteLineEndRestLeft();
+    bool isLineEndRest(char byte);
     // The wait for input, shortened to when a frame the gate holds may go.
     int untilHeldFrameMayGo(int timeoutMs);
     // Waits, within the question's time, for the answer to the question asked
@@ -116,8 +121,9 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     bool started_ = false;
 
     AheadCode ahead_;
-    bool afterPrefix_ = false;      // the last code taken from the decoder was a 0 prefix
-    bool passingScanCode_ = false;  // F5's two codes go to the menu at the size notice
+    bool afterPrefix_ = false;  // the last code taken from the decoder was a 0 prefix
+    bool passingScanCode_ = false;
+    bool lineEndRestMayWait_ = false;  // F5's two codes go to the menu at the size notice
     MouseAction mouseAction_;
     bool mouseWanted_ = false;
 };
