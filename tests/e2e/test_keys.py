@@ -1,6 +1,7 @@
 """Keys as terminals send them: the keypad in application mode, Enter as
 CR LF (DEC new-line mode), and F5 at the size notice."""
 
+import os
 import time
 import unittest
 
@@ -73,10 +74,7 @@ class CrLfTerminalTest(unittest.TestCase):
 
     def test_enter_at_the_menu_and_at_the_transfer_programs_prompt(self):
         menu = self.open_menu()
-        # An Enter read whole (here the find line's): the menu learns the form.
-        menu.write(b"/zelda\r\n")
-        menu.read_for(0.5)
-        for run in (1, 2):
+        for run in (1, 2, 3):
             with self.subTest(run=run):
                 mark = menu.mark()
                 menu.write(b"\r\n")
@@ -87,6 +85,19 @@ class CrLfTerminalTest(unittest.TestCase):
                 menu.wait_output(MAIN_SCREEN_TEXT, since=mark)
                 menu.read_for(1.0)
                 self.assertEqual(self.runs(menu), run)
+        menu.write(b"\x1b[15~")
+        self.assertEqual(menu.wait_exit(), 0)
+
+    def test_a_transfer_program_that_reads_nothing_runs_once(self):
+        menu = PtyMenu(vgs="#!/bin/sh\necho ran >> ran\n")
+        self.addCleanup(menu.close)
+        menu.wait_output(MAIN_SCREEN_TEXT)
+        mark = menu.mark()
+        menu.write(b"\r\n")
+        menu.wait_output(MAIN_SCREEN_TEXT, since=mark + 1)
+        menu.read_for(1.0)
+        with open(os.path.join(menu.folder, "ran")) as f:
+            self.assertEqual(f.read(), "ran\n")
         menu.write(b"\x1b[15~")
         self.assertEqual(menu.wait_exit(), 0)
 
