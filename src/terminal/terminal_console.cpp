@@ -133,7 +133,7 @@ void TerminalConsole::sendFrame(bool paced, bool keysWaiting) {
 
 void TerminalConsole::presentWhenDue() {
     takeDeviceAnswers();
-    const bool inputWaiting = nextCodeReady() || terminal::inputWaiting();
+    const bool inputWaiting = pullNextCode() || terminal::inputWaiting();
     const std::uint64_t now = nowMs();
     pacer_.noteInput(inputWaiting, now);
     if (pacer_.shouldPresent(inputWaiting, now) &&
@@ -269,7 +269,7 @@ std::uint8_t TerminalConsole::readKey() {
     for (;;) {
         presentWhenDue();
         dropKeysWhileHidden();
-        if (nextCodeReady()) {
+        if (pullNextCode()) {
             return takeNextCode();
         }
         awaitInput();
@@ -285,10 +285,10 @@ bool TerminalConsole::menuShown() {
 // dropped, whole (an extended key's two codes wait together), but F5, which
 // needs no sight of the screen to leave through the farewell.
 void TerminalConsole::dropKeysWhileHidden() {
-    if (passingScanCode_ || !nextCodeReady() || menuShown()) {
+    if (passingScanCode_ || !pullNextCode() || menuShown()) {
         return;
     }
-    while (nextCodeReady()) {
+    while (pullNextCode()) {
         if (ahead_.code == 0 && afterPrefix_ && decoder_.nextCode() == scanCode::f5) {
             passingScanCode_ = true;
             return;
@@ -317,7 +317,7 @@ void TerminalConsole::awaitInput() {
     }
 }
 
-bool TerminalConsole::nextCodeReady() {
+bool TerminalConsole::pullNextCode() {
     while (!ahead_.ready && decoder_.hasCode()) {
         const std::uint8_t code = decoder_.takeCode();
         // A scan code of 12 after the prefix is an extended key, not Ctrl-L.
@@ -350,18 +350,18 @@ std::uint8_t TerminalConsole::takeNextCode() {
 }
 
 bool TerminalConsole::keyPressed() {
-    if (!nextCodeReady() && !pullInput()) {
+    if (!pullNextCode() && !pullInput()) {
         terminalGone();
     }
     // A sequence still arriving counts only once it turns out to be a key:
     // one dropped whole (unknown, a string, a mouse report nobody asked for)
     // must not leave the caller's readKey waiting for a key not yet typed.
     // The wait is bounded by the decoder's deadline.
-    while (!nextCodeReady() && decoder_.waitingForMore()) {
+    while (!pullNextCode() && decoder_.waitingForMore()) {
         awaitInput();
     }
     dropKeysWhileHidden();
-    return nextCodeReady();
+    return pullNextCode();
 }
 
 void TerminalConsole::waitForKeystroke() {
@@ -374,7 +374,7 @@ void TerminalConsole::waitForKeystroke() {
     awaitDeviceAnswer();
     for (;;) {
         dropKeysWhileHidden();
-        if (nextCodeReady()) {
+        if (pullNextCode()) {
             return;
         }
         present();

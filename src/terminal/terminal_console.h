@@ -71,7 +71,7 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     // the Ctrl-Ls and Ctrl-Zs before it; true when one waits. A Ctrl-Z
     // suspends the program where the shell has job control and does nothing
     // otherwise.
-    bool nextCodeReady();
+    bool pullNextCode();
     std::uint8_t takeNextCode();
     // A frame unless keys wait to be handled, and then as the pacer says;
     // and only once the gate lets one more frame go to the terminal.
