@@ -18,13 +18,48 @@ bool mayBeDeviceAnswer(std::string_view sequence) {
 
 // ESC [ ? 6 2 ; 2 2 c and the like answer CSI c, ESC [ 0 n and ESC [ 3 n CSI 5 n.
 DeviceQuestion answeredQuestion(std::string_view sequence) {
-    if (sequence.back() == 'c' && mayBeDeviceAnswer(sequence.substr(0, sequence.size() - 1))) {
+    if (sequence.back() == 'c' && mayBeDeviceAnswer(sliceOf(sequence, 0, sequence.size() - 1))) {
         return DeviceQuestion::attributes;
     }
     if (sequence == "\x1b[0n" || sequence == "\x1b[3n") {
         return DeviceQuestion::status;
     }
     return DeviceQuestion::none;
+}
+
+bool isCursorReport(std::string_view sequence) {
+    if (sequence.size() < 6 || sequence[1] != '[' || sequence.back() != 'R') {
+        return false;
+    }
+    const std::string_view body = sequenceBody(sequence, 2);
+    std::size_t separators = 0;
+    for (char c : body) {
+        if (c == ';') {
+            ++separators;
+        } else if (!isAnswerBody(static_cast<std::uint8_t>(c))) {
+            return false;
+        }
+    }
+    return separators == 1 && body.front() != ';' && body.back() != ';';
+}
+
+bool mayBeAnswerStart(std::string_view sequence) {
+    if (sequence.empty() || byteAt(sequence, 0) != escapeByte) {
+        return false;
+    }
+    if (sequence.size() == 1) {
+        return true;
+    }
+    if (sequence[1] != '[') {
+        return false;
+    }
+    const std::size_t first = sequence.size() > 2 && sequence[2] == '?' ? 3 : 2;
+    for (std::size_t i = first; i < sequence.size(); ++i) {
+        if (!isAnswerBody(byteAt(sequence, i))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace quill

@@ -9,7 +9,8 @@ namespace quill {
 
 // The terminal's answers to the console's questions, told from keys: ESC [ ?
 // digits and semicolons c answers the device attributes, ESC [ 0 n (or 3 n,
-// a fault) the status.
+// a fault) the status, and so does a cursor position report while an answer
+// is awaited.
 
 // Digits and semicolons: the parameters of a device attributes answer.
 constexpr bool isAnswerBody(std::uint8_t byte) {
@@ -21,5 +22,14 @@ bool mayBeDeviceAnswer(std::string_view sequence);
 
 // The question a whole sequence answers; none when it answers none.
 DeviceQuestion answeredQuestion(std::string_view sequence);
+
+// ESC [ row ; column R: the cursor position report some terminals give for
+// the status question, and which no keyboard sends (F3 has a modifier of 2
+// or more there).
+bool isCursorReport(std::string_view sequence);
+
+// ESC, ESC [, ESC [ ? and parameters so far: what an answer, split on its
+// way, may have brought so far.
+bool mayBeAnswerStart(std::string_view sequence);
 
 }  // namespace quill

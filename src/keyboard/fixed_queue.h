@@ -37,6 +37,9 @@ class FixedQueue {
         return value;
     }
 
+    // The value at the front, left there; fallback when the queue is empty.
+    T peek(const T& fallback = T{}) const { return empty() ? fallback : values_[start_]; }
+
     void clear() {
         start_ = 0;
         count_ = 0;

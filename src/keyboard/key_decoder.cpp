@@ -1,5 +1,6 @@
 #include "keyboard/key_decoder.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "keyboard/device_answer.h"
@@ -60,13 +61,32 @@ std::uint64_t KeyDecoder::deadlineMs() const {
         case Mode::stringEscape:
             return saturatingSum(lastInputMs_, stringWaitMs);
         default:
-            return saturatingSum(lastInputMs_, escapeWaitMs);
+            break;
     }
+    const std::uint64_t keyDeadline = saturatingSum(lastInputMs_, escapeWaitMs);
+    return holdsAnswerStart() ? std::max(keyDeadline, answersUntilMs_) : keyDeadline;
+}
+
+std::size_t KeyDecoder::answerStartHeld() const {
+    if (!holdsAnswerStart()) {
+        return 0;
+    }
+    return mode_ == Mode::discard ? 2 : std::min<std::size_t>(heldLength_, 2);
+}
+
+bool KeyDecoder::holdsAnswerStart() const {
+    if (answersUntilMs_ <= lastInputMs_) {
+        return false;
+    }
+    return mode_ == Mode::discard ? discardingAnswer_
+                                  : mode_ == Mode::escape && mayBeAnswerStart(held());
 }
 
 void KeyDecoder::timeout(std::uint64_t nowMs) {
-    if (afterCarriageReturn_ && nowMs >= saturatingSum(carriageReturnMs_, escapeWaitMs)) {
-        afterCarriageReturn_ = false;  // a line feed from now on was typed on its own
+    if ((afterCarriageReturn_ || afterLineFeed_) &&
+        nowMs >= saturatingSum(carriageReturnMs_, escapeWaitMs)) {
+        // a line feed or carriage return from now on was typed on its own
+        afterCarriageReturn_ = afterLineFeed_ = false;
     }
     if (waitingForMore() && nowMs >= deadlineMs()) {
         settleHeld();
@@ -77,7 +97,7 @@ void KeyDecoder::clear() {
     codes_.clear();
     mouseActions_.clear();
     answers_.clear();
-    afterCarriageReturn_ = false;
+    afterCarriageReturn_ = afterLineFeed_ = false;
     resetToGround();
 }
 
@@ -112,15 +132,34 @@ void KeyDecoder::processByte(std::uint8_t byte) {
         case Mode::stringEscape:
             processStringEscapeByte(byte);
             break;
+        case Mode::lineFeed:
+            resetToGround();
+            if (byte == '\r') {
+                emit(KeyMeaning::character(enterKeyCode));
+            } else {
+                processByte(byte);  // the line feed alone was dropped
+            }
+            break;
     }
 }
 
 void KeyDecoder::processGroundByte(std::uint8_t byte) {
     const bool afterCarriageReturn = afterCarriageReturn_;
+    const bool afterLineFeed = afterLineFeed_;
     afterCarriageReturn_ = byte == '\r';
+    afterLineFeed_ = byte == '\n';
     carriageReturnMs_ = lastInputMs_;
     if (afterCarriageReturn && (byte == '\n' || byte == 0)) {
         return;  // the rest of a CR LF or CR NUL line end
+    }
+    if (afterLineFeed && byte == '\r') {
+        lineFeedPairs_ = true;  // see Mode::lineFeed
+        afterLineFeed_ = false;
+        return;  // the rest of a CR LF Enter, which the raw mode turns into LF CR
+    }
+    if (byte == '\n' && lineFeedPairs_) {
+        mode_ = Mode::lineFeed;
+        return;
     }
     if (byte == escapeByte || isUtf8Lead(byte)) {
         mode_ = byte == escapeByte ? Mode::escape : Mode::utf8;
@@ -179,6 +218,11 @@ void KeyDecoder::finishSequence(std::string_view sequence) {
         answered != DeviceQuestion::none) {
         resetToGround();
         noteDeviceAnswer(answered);
+        return;
+    }
+    if (answersUntilMs_ > lastInputMs_ && isCursorReport(sequence)) {
+        resetToGround();
+        noteDeviceAnswer(DeviceQuestion::status);
         return;
     }
     if (isMouseReport(sequence)) {
@@ -343,6 +387,7 @@ void KeyDecoder::settleHeld() {
             resetToGround();
             break;
         case Mode::ground:
+        case Mode::lineFeed:
         case Mode::paste:
         case Mode::discard:
         case Mode::string:

@@ -25,7 +25,10 @@ namespace quill {
 // What it makes of its input:
 // - CR, LF and the keypad's ESC O M are Enter (13); an LF or NUL arriving
 //   together with the CR before it is the second half of a CR LF or CR NUL
-//   line end and is dropped, while one typed later is a key of its own. DEL
+//   line end and is dropped, while one typed later is a key of its own; so
+//   is a CR arriving together with the LF before it (the console's raw mode
+//   turns CR LF into LF CR). Once Enter has come as LF CR, an LF waits for
+//   its CR and is dropped alone (see Mode::lineFeed). DEL
 //   and BS are Backspace (8). NUL is Ctrl-@: 0 then 3, as the BIOS gives it.
 //   Every other ASCII byte, Ctrl-C, Tab and Ctrl-L (12) included, is its own
 //   code.
@@ -56,8 +59,9 @@ namespace quill {
 //   Shift, Alt and Ctrl held with a button count as the plain button.
 // - The terminal's answers to the console's questions (device_question.h)
 //   are no keys: ESC [ ? digits and semicolons c, however long, answers the
-//   device attributes, ESC [ 0 n (or 3 n, a fault) the status. Neither gives
-//   a code; takeDeviceAnswer reports each, in order.
+//   device attributes, ESC [ 0 n (or 3 n, a fault) the status, and while
+//   an answer is expected (expectAnswersUntil) ESC [ row ; column R too.
+//   None gives a code; takeDeviceAnswer reports each, in order.
 // - A lone ESC is told from the start of a sequence by the wait escapeWaitMs
 //   after the last byte: then it is Esc (27). A sequence still incomplete at
 //   that point is dropped, never passed on as typed characters. ESC arriving
@@ -83,7 +87,6 @@ class KeyDecoder {
     // before the codes do.
     static constexpr std::size_t mouseCapacity = codeCapacity / 2;
     static constexpr std::size_t maxAddedSequences = AddedSequences::capacity;
-    static constexpr std::size_t maxAddedSequenceLength = AddedSequences::maxLength;
     static constexpr std::size_t answerCapacity = 8;
 
     // Decodes bytes read at nowMs. A wait that ran out by nowMs is settled
@@ -94,6 +97,8 @@ class KeyDecoder {
     bool hasCode() const { return !codes_.empty(); }
     // The oldest waiting code; 0 when none waits (call hasCode first).
     std::uint8_t takeCode();
+    // The oldest waiting code, left waiting; 0 when none waits.
+    std::uint8_t nextCode() const { return codes_.peek(0); }
     std::size_t freeCodeSpace() const { return codes_.freeSpace(); }
     // How many bytes the next feed may bring without a code being lost to a
     // full queue: a byte gives at most two codes, counting the bytes held.
@@ -105,6 +110,21 @@ class KeyDecoder {
     // The question the oldest answer not yet taken answers; none when there
     // is none. Answers that find answerCapacity waiting are dropped.
     DeviceQuestion takeDeviceAnswer();
+    // Until untilMs an answer of the terminal's may be on its way (0: none
+    // is): what may be its start (ESC, ESC [, ESC [ ? 1 ;) waits for the rest
+    // until then, however slowly it comes, and a cursor position report is
+    // taken as the status answer, never as a key.
+    void expectAnswersUntil(std::uint64_t untilMs) { answersUntilMs_ = untilMs; }
+
+    // How many bytes of what may be the start of an expected answer are
+    // held (0: none); at most 2 are told apart (ESC, and ESC [ and more).
+    std::size_t answerStartHeld() const;
+
+    // True right after an LF gave Enter (within escapeWaitMs).
+    bool justAfterLineFeed() const { return afterLineFeed_; }
+    // The terminal sends Enter as CR LF (LF CR through the raw mode): from
+    // now on an LF waits for its CR (see Mode::lineFeed).
+    void noteEnterAsLineFeedPair() { lineFeedPairs_ = true; }
 
     // True while the start of a sequence (or a paste) is held for more bytes.
     bool waitingForMore() const { return mode_ != Mode::ground; }
@@ -131,7 +151,7 @@ class KeyDecoder {
 
     // Adds a sequence that stands for the extended key with the scan code
     // scan, or, below, for a typed character. It must be ESC and 1 to
-    // maxAddedSequenceLength - 1 printable bytes: a key string that is an
+    // AddedSequences::maxLength - 1 printable bytes: a key string that is an
     // ordinary byte (some entries give DEL for Delete or BS for Left) would
     // take that byte from typing. Adding a sequence again changes its meaning.
     // False when refused or when the table is full.
@@ -147,6 +167,12 @@ class KeyDecoder {
         discard,
         string,        // inside an OSC, DCS, APC, PM or SOS string
         stringEscape,  // an ESC in a string: ST if a backslash follows
+        // A terminal that has sent CR LF for Enter (turned into LF CR by the
+        // raw mode, which maps CR to LF and LF to CR) sends every Enter so:
+        // its LF waits for the CR. An LF alone is the rest of a CR LF that a
+        // program's line mode took as two line ends, of which it read one:
+        // dropped.
+        lineFeed,
     };
 
     static constexpr std::size_t heldCapacity = 32;
@@ -168,6 +194,8 @@ class KeyDecoder {
     void emitMouse(const MouseAction& action);
     void emitHeldBytes();
     void noteDeviceAnswer(DeviceQuestion question);
+    // True while what is held may be the start of an answer still expected.
+    bool holdsAnswerStart() const;
 
     std::string_view held() const { return {held_.data(), heldLength_}; }
     void hold(std::uint8_t byte);
@@ -184,8 +212,11 @@ class KeyDecoder {
     std::uint8_t stringContinuations_ = 0;  // of a UTF-8 character in a string
     bool stringAfterC2_ = false;            // C2 9C is ST as UTF-8
     bool afterCarriageReturn_ = false;
+    bool afterLineFeed_ = false;
+    bool lineFeedPairs_ = false;  // Enter has come as LF CR
     std::uint64_t carriageReturnMs_ = 0;
     std::uint64_t lastInputMs_ = 0;
+    std::uint64_t answersUntilMs_ = 0;
 
     AddedSequences added_;
     bool acceptMouse_ = false;

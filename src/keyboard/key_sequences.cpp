@@ -95,9 +95,6 @@ constexpr FinalTable singleShiftKeys = [] {
     for (char final = 'T'; final <= 'Y'; ++final) {
         set(table, final, key(static_cast<std::uint8_t>(scanCode::f5 + (final - 'T'))));
     }
-    for (char final = 'p'; final <= 'y'; ++final) {  // keypad digits
-        set(table, final, KeyMeaning::character(static_cast<std::uint8_t>('0' + (final - 'p'))));
-    }
     set(table, 'Z', key(scanCode::f11));
     set(table, '[', key(scanCode::f12));
     set(table, 'M', KeyMeaning::character(enterKeyCode));
@@ -107,6 +104,18 @@ constexpr FinalTable singleShiftKeys = [] {
         set(table, static_cast<char>('j' + i),
             KeyMeaning::character(static_cast<std::uint8_t>(keypadSymbols[i])));
     }
+    // The keypad in application mode (rxvt, mlterm and st send ESC O p to
+    // ESC O y for its digits) acts as the PC keypad with NumLock off; its 5
+    // gives nothing there, and its point is Delete.
+    constexpr std::array<std::uint8_t, 10> keypadDigitKeys = {
+        scanCode::insert, scanCode::end,  scanCode::down, scanCode::pageDown, scanCode::left, 0,
+        scanCode::right,  scanCode::home, scanCode::up,   scanCode::pageUp,
+    };
+    for (std::size_t digit = 0; digit < keypadDigitKeys.size(); ++digit) {
+        const std::uint8_t scan = keypadDigitKeys[digit];
+        set(table, static_cast<char>('p' + digit), scan != 0 ? key(scan) : KeyMeaning{});
+    }
+    set(table, 'n', key(scanCode::del));
     return table;
 }();
 
@@ -118,9 +127,24 @@ KeyMeaning linuxConsoleMeaning(char letter) {
     return {};
 }
 
+// F1 to F4 as CSI P to S come with no parameter, a lone 1 (ESC [ 1 P), or
+// 1 and a modifier of 2 or more (ESC [ 1 ; 5 P); anything else with these
+// finals is a report (a cursor position, ESC [ 1 ; 1 R) or no key at all.
+bool isFunctionKeyBody(std::string_view body, const Parameters& parameters) {
+    if (body.empty() || body == "1") {
+        return true;
+    }
+    std::size_t separators = 0;
+    for (char c : body) {
+        separators += c == ';' ? 1 : 0;
+    }
+    return separators == 1 && body[0] == '1' && body[1] == ';' && parameters.values[0] == 1 &&
+           parameters.values[1] >= 2;
+}
+
 KeyMeaning controlSequenceMeaning(std::string_view sequence) {
     const char final = sequence.back();
-    const Parameters parameters = readParameters(sequence.substr(2, sequence.size() - 3));
+    const Parameters parameters = readParameters(sequenceBody(sequence, 2));
     if (!parameters.usable) {
         return {};
     }
@@ -137,6 +161,13 @@ KeyMeaning controlSequenceMeaning(std::string_view sequence) {
             return numberedKeyMeaning(first);
         case 'u':  // the fixterms/kitty form: CSI character ; modifiers u
             return characterMeaning(first);
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
+            return isFunctionKeyBody(sequenceBody(sequence, 2), parameters)
+                       ? lookUp(controlSequenceKeys, final)
+                       : KeyMeaning{};
         default:
             return lookUp(controlSequenceKeys, final);
     }
@@ -273,7 +304,7 @@ bool isPasteStart(std::string_view sequence) {
     if (sequence[1] != '[' || sequence.back() != '~') {
         return false;
     }
-    const Parameters parameters = readParameters(sequence.substr(2, sequence.size() - 3));
+    const Parameters parameters = readParameters(sequenceBody(sequence, 2));
     return parameters.usable && parameters.values[0] == pasteStartParameter;
 }
 

@@ -56,7 +56,7 @@ MouseAction x10MouseAction(std::string_view sequence, std::uint64_t nowMs) {
 
 // ESC [ < button ; column ; row, then M for a press or m for a release.
 MouseAction sgrMouseAction(std::string_view sequence, std::uint64_t nowMs) {
-    const Parameters parameters = readParameters(sequence.substr(3, sequence.size() - 4));
+    const Parameters parameters = readParameters(sequenceBody(sequence, 3));
     if (!parameters.usable || sequence.back() == 'm') {
         return {};
     }

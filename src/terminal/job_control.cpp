@@ -9,6 +9,7 @@
 
 #include "posix/signal_disposition.h"
 #include "posix/signals_held.h"
+#include "terminal/answer_drain.h"
 #include "terminal/terminal_state.h"
 
 namespace quill::terminal {
@@ -77,6 +78,7 @@ bool stopForSignal() {
             std::atomic_signal_fence(std::memory_order_release);
             state.modesAtStopSaved = 1;
         }
+        drainAwaitedAnswer();
         restore();
     }
     stopGroupByDefaultAction();

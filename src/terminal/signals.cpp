@@ -9,6 +9,7 @@
 #include "posix/pending_removal.h"
 #include "posix/signal_disposition.h"
 #include "posix/signals_held.h"
+#include "terminal/answer_drain.h"
 #include "terminal/job_control.h"
 #include "terminal/terminal_state.h"
 
@@ -68,6 +69,7 @@ void onContinue(int, siginfo_t*, void*) {
 // one that comes while this one is handled, gives the terminal back too.
 void endBy(int signalNumber) {
     removePendingFile();
+    drainAwaitedAnswer();
     restore();
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);

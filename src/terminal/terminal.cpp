@@ -67,7 +67,7 @@ void enterRawMode() {
     // Enter arrives as LF, which the decoder takes as Enter too: keys typed
     // ahead of a transfer program stay in the terminal for it, and a program
     // that reads a line must find the Enter typed meanwhile ending it.
-    raw.c_iflag |= ICRNL;
+    raw.c_iflag |= ICRNL | INLCR;
     // The presenter sends CR and LF itself.
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     // No echo, no line editing, no signal keys (Ctrl-C, Ctrl-Z arrive as bytes).

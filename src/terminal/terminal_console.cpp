@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "posix/monotonic_clock.h"
+#include "terminal/answer_drain.h"
 #include "terminal/job_control.h"
 #include "terminal/terminfo.h"
 
@@ -85,8 +86,13 @@ bool TerminalConsole::start() {
         return false;
     }
     terminal::open();
-    const std::string_view enter = output_.enter(cursorVisible());
-    terminal::write(output_.ask(gate_.probing(nowMs(), enter.size())));
+    // Both questions, the status first: the answer to the second shows
+    // whether the first will ever be answered (see FrameGate).
+    output_.enter(cursorVisible());
+    output_.ask(DeviceQuestion::status);
+    terminal::write(output_.ask(DeviceQuestion::attributes));
+    gate_.probed(nowMs());
+    noteAwaitedAnswers();
     setMouseReporting(true);
     started_ = true;
     return true;
@@ -105,25 +111,37 @@ void TerminalConsole::setMouseReporting(bool on) {
     }
 }
 
-void TerminalConsole::present(bool ask) {
+void TerminalConsole::present() {
+    sendFrame(false, false);
+}
+
+void TerminalConsole::sendFrame(bool paced, bool keysWaiting) {
     if (!started_) {
         return;
     }
     resumeIfContinued();
     const TerminalSize size = terminal::size();
     const std::string_view frame = output_.frame(screen_, cursorVisible(), size.columns, size.rows);
-    terminal::write(ask && !frame.empty() ? output_.ask(gate_.presenting(nowMs(), frame.size()))
-                                          : frame);
+    if (!frame.empty()) {
+        const std::uint64_t now = nowMs();
+        const std::size_t frameBytes = frame.size();
+        const DeviceQuestion question =
+            paced ? gate_.questionFor(now, keysWaiting) : DeviceQuestion::none;
+        terminal::write(question != DeviceQuestion::none ? output_.ask(question) : frame);
+        gate_.sent(now, frameBytes, question);
+        noteAwaitedAnswers();
+    }
     pacer_.presented();
 }
 
 void TerminalConsole::presentWhenDue() {
     takeDeviceAnswers();
-    const bool inputWaiting = nextCodeReady() || terminal::inputWaiting();
+    const bool inputWaiting = pullNextCode() || terminal::inputWaiting();
     const std::uint64_t now = nowMs();
+    pacer_.noteInput(inputWaiting, now);
     if (pacer_.shouldPresent(inputWaiting, now) &&
         gate_.mayPresent(now, terminal::outputQueued())) {
-        present(true);
+        sendFrame(true, inputWaiting);
     }
 }
 
@@ -132,10 +150,23 @@ void TerminalConsole::takeDeviceAnswers() {
          answered = decoder_.takeDeviceAnswer()) {
         gate_.answered(answered, nowMs());
     }
+    noteAwaitedAnswers();
+}
+
+void TerminalConsole::noteAwaitedAnswers() {
+    const std::uint64_t now = nowMs();
+    const std::uint64_t until = gate_.answersDueByMs(now);
+    decoder_.expectAnswersUntil(until);
+    terminal::publishAwaitedAnswer(gate_.lastAwaited(now), until, decoder_.answerStartHeld());
+}
+
+void TerminalConsole::feedDecoder(char byte) {
+    decoder_.feed({&byte, 1}, nowMs());
+    takeDeviceAnswers();
 }
 
 int TerminalConsole::untilHeldFrameMayGo(int timeoutMs) {
-    const int limit = gate_.waitLimitMs(nowMs());
+    const int limit = gate_.waitLimitMs(nowMs(), terminal::outputQueued());
     if (limit < 0) {
         return timeoutMs;
     }
@@ -144,11 +175,15 @@ int TerminalConsole::untilHeldFrameMayGo(int timeoutMs) {
 
 // Read a byte at a time, so that what was typed after the answer stays in the
 // terminal's input; keys typed before it are kept in the decoder for the menu.
-// A decoder too full to take more bytes, or a terminal gone, ends the wait.
+// A decoder too full to take more bytes, or a terminal gone, ends the wait,
+// which lasts no longer than the answers' expected round trip and its margin.
 void TerminalConsole::awaitDeviceAnswer() {
+    noteLineEndRestLeft();
     takeDeviceAnswers();
-    while (gate_.awaitingAnswer(nowMs()) && decoder_.roomForBytes() > 0) {
-        if (!terminal::waitForInput(gate_.waitLimitMs(nowMs()))) {
+    for (std::uint64_t now = nowMs(); gate_.awaitingAnswer(now) && decoder_.roomForBytes() > 0;
+         now = nowMs()) {
+        const auto left = static_cast<int>(gate_.answersDueByMs(now) - now);
+        if (!terminal::waitForInput(left)) {
             continue;
         }
         char byte = 0;
@@ -156,8 +191,9 @@ void TerminalConsole::awaitDeviceAnswer() {
         if (got < 0) {
             return;
         }
-        decoder_.feed({&byte, static_cast<std::size_t>(got)}, nowMs());
-        takeDeviceAnswers();
+        if (got > 0) {
+            feedDecoder(byte);
+        }
     }
 }
 
@@ -179,6 +215,13 @@ void TerminalConsole::resumeIfContinued() {
     terminal::write(modeResets_);
     terminal::write(output_.enter(cursorVisible()));
     setMouseReporting(true);
+    // What the stop's handler read while it took in an answer: keys for the
+    // menu, and the answer for the gate.
+    std::array<char, terminal::keptCapacity> drained{};
+    const std::size_t count = terminal::takeDrainedBytes(drained.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        feedDecoder(drained[i]);
+    }
 }
 
 // A byte at a time, and no further than the end of the next code: what the
@@ -194,8 +237,33 @@ bool TerminalConsole::pullInput() {
         if (got == 0) {
             break;
         }
-        decoder_.feed({&byte, 1}, nowMs());
+        if (isLineEndRest(byte)) {
+            continue;
+        }
+        feedDecoder(byte);
     }
+    return true;
+}
+
+// A CR LF Enter (LF CR through the raw mode) that starts the transfer program
+// at once leaves its CR for the program; and the program's own line mode
+// takes the next such Enter as two line ends, of which it reads one. Either
+// rest is what waits first when the terminal comes back: it is dropped, and
+// the decoder knows the terminal's Enter from then on. Only bytes already
+// waiting count: a key typed once the menu waits again is a key.
+void TerminalConsole::noteLineEndRestLeft() {
+    lineEndRestMayWait_ = decoder_.justAfterLineFeed() && terminal::inputWaiting();
+}
+
+bool TerminalConsole::isLineEndRest(char byte) {
+    if (!lineEndRestMayWait_) {
+        return false;
+    }
+    lineEndRestMayWait_ = false;
+    if (byte != '\n' && byte != '\r') {
+        return false;
+    }
+    decoder_.noteEnterAsLineFeedPair();
     return true;
 }
 
@@ -204,7 +272,7 @@ std::uint8_t TerminalConsole::readKey() {
     for (;;) {
         presentWhenDue();
         dropKeysWhileHidden();
-        if (nextCodeReady()) {
+        if (pullNextCode()) {
             return takeNextCode();
         }
         awaitInput();
@@ -217,12 +285,17 @@ bool TerminalConsole::menuShown() {
 }
 
 // While the size notice hides the menu, keys would act unseen: they are
-// dropped, whole (an extended key's two codes wait together).
+// dropped, whole (an extended key's two codes wait together), but F5, which
+// needs no sight of the screen to leave through the farewell.
 void TerminalConsole::dropKeysWhileHidden() {
-    if (!nextCodeReady() || menuShown()) {
+    if (passingScanCode_ || !pullNextCode() || menuShown()) {
         return;
     }
-    while (nextCodeReady()) {
+    while (pullNextCode()) {
+        if (ahead_.code == 0 && afterPrefix_ && decoder_.nextCode() == scanCode::f5) {
+            passingScanCode_ = true;
+            return;
+        }
         takeNextCode();
     }
 }
@@ -235,6 +308,7 @@ void TerminalConsole::awaitInput() {
         timeout = deadline > now ? static_cast<int>(deadline - now) : 0;
     }
     timeout = untilHeldFrameMayGo(timeout);
+    lineEndRestMayWait_ = lineEndRestMayWait_ && terminal::inputWaiting();
     const bool ready = terminal::waitForInput(timeout);
     beforeConsoleUse();
     if (ready) {
@@ -246,7 +320,7 @@ void TerminalConsole::awaitInput() {
     }
 }
 
-bool TerminalConsole::nextCodeReady() {
+bool TerminalConsole::pullNextCode() {
     while (!ahead_.ready && decoder_.hasCode()) {
         const std::uint8_t code = decoder_.takeCode();
         // A scan code of 12 after the prefix is an extended key, not Ctrl-L.
@@ -271,6 +345,7 @@ bool TerminalConsole::nextCodeReady() {
 
 std::uint8_t TerminalConsole::takeNextCode() {
     ahead_.ready = false;
+    passingScanCode_ = passingScanCode_ && ahead_.code == 0;
     if (ahead_.mouse) {
         mouseAction_ = ahead_.action;
     }
@@ -278,18 +353,18 @@ std::uint8_t TerminalConsole::takeNextCode() {
 }
 
 bool TerminalConsole::keyPressed() {
-    if (!nextCodeReady() && !pullInput()) {
+    if (!pullNextCode() && !pullInput()) {
         terminalGone();
     }
     // A sequence still arriving counts only once it turns out to be a key:
     // one dropped whole (unknown, a string, a mouse report nobody asked for)
     // must not leave the caller's readKey waiting for a key not yet typed.
     // The wait is bounded by the decoder's deadline.
-    while (!nextCodeReady() && decoder_.waitingForMore()) {
+    while (!pullNextCode() && decoder_.waitingForMore()) {
         awaitInput();
     }
     dropKeysWhileHidden();
-    return nextCodeReady();
+    return pullNextCode();
 }
 
 void TerminalConsole::waitForKeystroke() {
@@ -302,7 +377,7 @@ void TerminalConsole::waitForKeystroke() {
     awaitDeviceAnswer();
     for (;;) {
         dropKeysWhileHidden();
-        if (nextCodeReady()) {
+        if (pullNextCode()) {
             return;
         }
         present();

@@ -41,9 +41,9 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     void restoreTerminal() override;
     void restoreTerminalKeepingScreen() override;
 
-    // Sends the difference between the model and the terminal; with ask, a
-    // frame that changed anything is followed by the gate's question.
-    void present(bool ask = false);
+    // Sends the difference between the model and the terminal, unpaced and
+    // with no question after it.
+    void present();
 
   protected:
     void beforeConsoleUse() override;
@@ -67,7 +67,7 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     // the Ctrl-Ls and Ctrl-Zs before it; true when one waits. A Ctrl-Z
     // suspends the program where the shell has job control and does nothing
     // otherwise.
-    bool nextCodeReady();
+    bool pullNextCode();
     std::uint8_t takeNextCode();
     // A frame unless keys wait to be handled, and then as the pacer says;
     // and only once the gate lets one more frame go to the terminal.
@@ -77,8 +77,19 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     void dropKeysWhileHidden();
     // Everything that has arrived, read and thrown away.
     void discardWaitingInput();
-    // Hands the decoder's device answers to the gate.
+    // A frame, where it changed anything; a paced one carries the question
+    // the gate asks for (keysWaiting: more input waits to be handled).
+    void sendFrame(bool paced, bool keysWaiting);
+    // Hands the decoder's device answers to the gate, then tells the decoder
+    // and the signal handlers what is still awaited.
     void takeDeviceAnswers();
+    void noteAwaitedAnswers();
+    void feedDecoder(char byte);
+    // Before a hand-over: whether the rest of a CR LF Enter may wait when the
+    // terminal comes back; and, for the first byte read then, whether it is
+    // that rest.
+    void noteLineEndRestLeft();
+    bool isLineEndRest(char byte);
     // The wait for input, shortened to when a frame the gate holds may go.
     int untilHeldFrameMayGo(int timeoutMs);
     // Waits, within the question's time, for the answer to the question asked
@@ -107,6 +118,8 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
 
     AheadCode ahead_;
     bool afterPrefix_ = false;  // the last code taken from the decoder was a 0 prefix
+    bool passingScanCode_ = false;
+    bool lineEndRestMayWait_ = false;  // F5's two codes go to the menu at the size notice
     MouseAction mouseAction_;
     bool mouseWanted_ = false;
 };

@@ -6,6 +6,7 @@ still gets every frame."""
 
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -152,6 +153,176 @@ class TerminalAnswersTest(SessionTestCase):
         session.send("F5")
         session.wait_text("THANX FOR USING -+ QUILLBARROW +-")
         self.assertEqual(session.wait_exit(), 0)
+
+
+
+
+# -- terminals as they answer, on pseudo-terminals of the tests' own ----------
+
+from answering_terminal import AnsweringMenu  # noqa: E402
+from pty_terminal import MAIN_SCREEN_TEXT, PROMPT  # noqa: E402
+
+DOWN = b"\x1b[B"
+ENTER = b"\r"
+F5 = b"\x1b[15~"
+
+# Counts its runs and records the line it reads.
+COUNTING_VGS = """#!/bin/sh
+echo run >> runs
+IFS= read -r line
+printf '[%s]' "$line" >> lines
+"""
+
+
+def read_file(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+class AnsweringTerminalsTest(unittest.TestCase):
+    def open_menu(self, **options):
+        menu = AnsweringMenu(**options)
+        self.addCleanup(menu.close)
+        if not options.get("shell"):
+            menu.wait_output(MAIN_SCREEN_TEXT)
+        return menu
+
+    def quit(self, menu):
+        menu.write(F5)
+        self.assertEqual(menu.wait_exit(), 0)
+
+    def key_shows_within(self, menu, key, seconds):
+        mark = menu.mark()
+        menu.write(key)
+        shown = menu.frame_after(mark)
+        self.assertIsNotNone(shown, "no frame after the key")
+        self.assertLessEqual(shown, seconds)
+
+    def test_keys_show_at_once_in_the_first_second(self):
+        # st answers the device attributes only; some terminals answer nothing.
+        for name, options in [("st", {"attributes_only": True}), ("silent", {"silent": True}),
+                              ("late 0.3 s", {"delay": 0.3})]:
+            with self.subTest(name):
+                menu = self.open_menu(**options)
+                time.sleep(max(0.0, 0.15 - (time.monotonic() - menu.started)))
+                for _ in range(4):
+                    self.key_shows_within(menu, DOWN, 0.3)
+                    menu.read_for(0.15)
+                self.quit(menu)
+
+    def run_enter_enter(self, before=b"", settle=0.0, **options):
+        menu = self.open_menu(vgs=COUNTING_VGS, **options)
+        menu.read_for(settle)
+        if before:
+            menu.write(before)
+            menu.read_for(0.05)
+        menu.write(ENTER + ENTER)
+        lines = os.path.join(menu.folder, "lines")
+        end = time.monotonic() + 5
+        while not read_file(lines) and time.monotonic() < end:
+            menu.read_for(0.05)
+        menu.read_for(0.8)  # a second run would have begun by now
+        self.assertEqual(read_file(lines), "[]")
+        self.assertEqual(read_file(os.path.join(menu.folder, "runs")), "run\n")
+        self.quit(menu)
+
+    def test_enter_enter_runs_the_transfer_program_once_and_it_reads_the_second(self):
+        cases = [
+            ("st, in the first second", {"attributes_only": True}, b"\x1b[B", 0.1),
+            ("late 0.3 s", {"delay": 0.3}, b"\x1b[B", 0.5),
+            ("late 0.15 s", {"delay": 0.15}, b"\x1b[B", 0.4),
+            ("twice", {"delay": 0.05, "twice": True}, b"\x1b[B", 0.8),
+        ]
+        for name, options, before, settle in cases:
+            with self.subTest(name):
+                self.run_enter_enter(before, settle, **options)
+
+    def test_split_or_odd_answers_are_never_keys(self):
+        # The ? of a split answer would be F5, a ; F1; a cursor report F3.
+        cases = [
+            ("split", {"delay": 0.1, "split": True}),
+            ("cursor report", {"cursor_report": True}),
+            ("cursor report, late", {"cursor_report": True, "delay": 0.15}),
+        ]
+        for name, options in cases:
+            with self.subTest(name):
+                menu = self.open_menu(**options)
+                for _ in range(6):  # fast enough that the frames ask
+                    menu.write(DOWN)
+                    menu.read_for(0.03)
+                menu.read_for(1.0)
+                self.assertIsNone(menu.status if menu.ended() else None)
+                self.assertFalse(os.path.exists(os.path.join(menu.folder, "printer.txt"))
+                                 and read_file(os.path.join(menu.folder, "printer.txt")))
+                self.quit(menu)
+                with open(os.path.join(menu.folder, "CDDRIVE.CDI"), "rb") as f:
+                    self.assertEqual(f.read(), b"E\r\n")
+
+    def test_a_lost_answer_delays_a_key_at_most_about_two_seconds(self):
+        menu = self.open_menu(delay=0.3, lose_after=0.8)
+        menu.read_for(1.0)
+        menu.write(b"\x0c")  # a whole repaint
+        menu.read_for(0.05)
+        menu.write(DOWN)  # within the round trip: its frame asks, and its answer is lost
+        menu.read_for(0.1)
+        self.assertTrue(menu.lost, "no question was asked to lose an answer of")
+        mark = menu.mark()
+        menu.write(DOWN)
+        shown = menu.frame_after(mark, deadline=15)
+        self.assertIsNotNone(shown)
+        self.assertLessEqual(shown, 2.0)
+        # Paced again from the next answer on.
+        menu.read_for(0.5)
+        self.key_shows_within(menu, DOWN, 0.5)
+        self.quit(menu)
+
+    def run_signal_after_a_frame(self, number):
+        menu = self.open_menu(shell=True, delay=0.15)
+        menu.wait_output(MAIN_SCREEN_TEXT)
+        menu.read_for(0.5)
+        menu.write(DOWN)
+        menu.read_for(0.03)
+        mark = menu.mark()
+        menu.write(DOWN)  # within the round trip: its frame asks
+        menu.frame_after(mark)
+        os.kill(menu.menu_pid, number)
+        menu.wait_menu_gone()
+        mark = menu.mark()
+        menu.read_for(0.5)
+        menu.type_line("echo ok-$((40+2))")
+        menu.wait_output("ok-42\r\n", since=mark)
+        self.assertNotIn(b"command not found", menu.output[mark:])
+        self.assertNotIn(b"1;2c", menu.output[mark:])
+
+    def test_nothing_reaches_the_shell_at_a_stop_sent_from_outside(self):
+        menu = self.open_menu(shell=True, delay=0.15)
+        menu.wait_output(MAIN_SCREEN_TEXT)
+        menu.read_for(0.5)
+        menu.write(DOWN)
+        menu.read_for(0.03)
+        mark = menu.mark()
+        menu.write(DOWN)  # within the round trip: its frame asks
+        menu.frame_after(mark)
+        os.kill(menu.menu_pid, signal.SIGTSTP)
+        menu.wait_output("Stopped", since=mark)
+        mark = menu.mark()
+        menu.read_for(0.5)
+        menu.type_line("echo ok-$((40+2))")
+        menu.wait_output("ok-42\r\n", since=mark)
+        self.assertNotIn(b"command not found", menu.output[mark:])
+        menu.type_line("fg")
+        menu.wait_output(MAIN_SCREEN_TEXT, since=mark)
+        menu.write(F5)
+        menu.wait_menu_gone()
+
+    def test_nothing_reaches_the_shell_after_sigterm(self):
+        self.run_signal_after_a_frame(signal.SIGTERM)
+
+    def test_nothing_reaches_the_shell_after_ctrl_break_by_kill(self):
+        self.run_signal_after_a_frame(signal.SIGINT)
 
 
 if __name__ == "__main__":

@@ -72,6 +72,85 @@ TEST(KeyDecoderDeviceAnswers, TakenWholeAndReportedInOrder) {
     }
 }
 
+std::vector<DeviceQuestion> takeAnswers(KeyDecoder& decoder) {
+    std::vector<DeviceQuestion> answered;
+    for (DeviceQuestion a = decoder.takeDeviceAnswer(); a != DeviceQuestion::none;
+         a = decoder.takeDeviceAnswer()) {
+        answered.push_back(a);
+    }
+    return answered;
+}
+
+// Fed as a far link brings it: the parts gapMs apart, each wait that runs
+// out meanwhile settled, while an answer is expected until untilMs.
+Decoded decodeApart(const std::vector<std::string_view>& parts, std::uint64_t gapMs,
+                    std::uint64_t untilMs) {
+    KeyDecoder decoder;
+    decoder.expectAnswersUntil(untilMs);
+    std::uint64_t now = startMs;
+    for (std::string_view part : parts) {
+        for (std::uint64_t t = now - gapMs + 1; t <= now && now > startMs; ++t) {
+            decoder.timeout(t);
+        }
+        decoder.feed(part, now);
+        now += gapMs;
+    }
+    decoder.timeout(now + KeyDecoder::escapeWaitMs);
+    return {takeAll(decoder), {}, decoder.waitingForMore(), takeAnswers(decoder)};
+}
+
+// While an answer is on its way, what may be its start waits for the rest
+// however slowly it comes (a far link splits it into packets): no part of it
+// is ever a key, not the ? (F5 would end the menu) nor the ; (F1 would print).
+TEST(KeyDecoderDeviceAnswers, SplitAnswerExpectedIsTakenWholeWhateverTheGap) {
+    constexpr std::uint64_t until = startMs + 2000;
+    const std::vector<std::vector<std::string_view>> splits = {
+        {"\033", "[?1;2c"},  {"\033[", "?1;2c"},  {"\033[?", "1;", "2c"},
+        {"\033", "[", "0n"}, {"\033[", "0", "n"},
+    };
+    for (const auto& parts : splits) {
+        for (const std::uint64_t gap :
+             {std::uint64_t{50}, std::uint64_t{300}, std::uint64_t{900}}) {
+            SCOPED_TRACE(std::string(parts[1]) + " after " + std::to_string(gap) + " ms");
+            const Decoded decoded = decodeApart(parts, gap, until);
+            EXPECT_EQ(decoded.codes, Codes{});
+            EXPECT_EQ(decoded.answered.size(), 1u);
+        }
+    }
+    // With no answer expected, the same bytes apart are an Esc and typing,
+    // as before.
+    const Decoded unexpected = decodeApart({"\033", "x"}, 50, 0);
+    EXPECT_EQ(unexpected.codes, (Codes{27, 'x'}));
+}
+
+TEST(KeyDecoderDeviceAnswers, LoneEscWaitsAsLongAsAnAnswerMay) {
+    KeyDecoder decoder;
+    decoder.expectAnswersUntil(startMs + 500);
+    decoder.feed("\033", startMs);
+    EXPECT_EQ(decoder.deadlineMs(), startMs + 500);
+    decoder.timeout(startMs + 499);
+    EXPECT_TRUE(decoder.waitingForMore());
+    decoder.timeout(startMs + 500);
+    EXPECT_EQ(takeAll(decoder), Codes{27});
+    // An Esc typed when no answer is expected any more waits the usual time.
+    decoder.feed("\033", startMs + 600);
+    EXPECT_EQ(decoder.deadlineMs(), startMs + 600 + KeyDecoder::escapeWaitMs);
+}
+
+TEST(KeyDecoderDeviceAnswers, CursorReportWhereAnAnswerIsExpectedIsTheStatus) {
+    KeyDecoder decoder;
+    decoder.expectAnswersUntil(startMs + 500);
+    decoder.feed("\033[1;1R\033[24;80Rx", startMs);
+    EXPECT_EQ(takeAll(decoder), Codes{'x'});
+    EXPECT_EQ(takeAnswers(decoder),
+              (std::vector<DeviceQuestion>{DeviceQuestion::status, DeviceQuestion::status}));
+    // Later, with nothing expected: F3 with a modifier is a key, a report with
+    // a modifier of 1 nothing.
+    decoder.feed("\033[1;5R\033[1;1R", startMs + 600);
+    EXPECT_EQ(takeAll(decoder), f3);
+    EXPECT_TRUE(takeAnswers(decoder).empty());
+}
+
 TEST(KeyDecoderDeviceAnswers, BoundedQueueAndClearDropsThem) {
     KeyDecoder decoder;
     for (std::size_t i = 0; i < KeyDecoder::answerCapacity + 3; ++i) {

@@ -5,24 +5,81 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "console/presenter/frame_pacer.h"
+#include "keyboard/key_decoder.h"
 
 namespace quill {
 namespace {
 
 constexpr std::uint64_t noTime = std::numeric_limits<std::uint64_t>::max();
 
-// How the fake terminal answers a question, counted from when the frame
-// before it has arrived.
-enum class Answers { promptly, late, never, twice };
-constexpr std::uint64_t startUpBytes = 80;
-constexpr std::uint64_t promptMs = 5;
-constexpr std::uint64_t lateMs = 600;
+// How the fake terminal answers, counted from when the bytes before the
+// question have arrived.
+struct Terminal {
+    const char* name = "promptly";
+    std::uint64_t delayMs = 2;
+    bool answersAttributes = true;
+    bool answersStatus = true;
+    bool statusAsCursorReport = false;  // ESC [ 1 ; 1 R for the status
+    bool twice = false;                 // every answer comes again 300 ms later
+    int lostAnswer = -1;                // the answer to this frame question never comes
+    bool split = false;                 // after ESC and after ESC [, 50 ms apart
+};
 
-// A frame on its way: when it was sent, when its last byte arrived, and
-// which state of the model it shows.
+Terminal promptly() {
+    return {};
+}
+Terminal late(std::uint64_t delayMs) {
+    Terminal t;
+    t.name = delayMs == 150 ? "late 0.15 s" : "late 0.3 s";
+    t.delayMs = delayMs;
+    return t;
+}
+Terminal silent() {
+    Terminal t;
+    t.name = "never";
+    t.answersAttributes = t.answersStatus = false;
+    return t;
+}
+Terminal attributesOnly() {  // as st
+    Terminal t;
+    t.name = "attributes only";
+    t.answersStatus = false;
+    return t;
+}
+Terminal twice() {
+    Terminal t;
+    t.name = "twice";
+    t.twice = true;
+    return t;
+}
+Terminal oneLost() {
+    Terminal t = late(300);
+    t.name = "one lost";
+    t.lostAnswer = 1;
+    return t;
+}
+Terminal split() {
+    Terminal t = late(150);
+    t.name = "split";
+    t.split = true;
+    return t;
+}
+Terminal cursorReport() {
+    Terminal t;
+    t.name = "cursor report";
+    t.statusAsCursorReport = true;
+    return t;
+}
+
+std::vector<Terminal> everyTerminal() {
+    return {promptly(), late(150), late(300), silent(),      attributesOnly(),
+            twice(),    oneLost(), split(),   cursorReport()};
+}
+
 struct Frame {
     std::uint64_t sentMs;
     std::uint64_t arrivedMs;
@@ -31,12 +88,13 @@ struct Frame {
 
 struct LinkRun {
     std::vector<Frame> frames;
-    std::vector<DeviceQuestion> questions;
+    std::vector<DeviceQuestion> questions;  // after the start-up pair
+    std::vector<bool> awaitedAtKey;         // an answer was on its way as each key came
     int finalVersion = 0;
     std::uint64_t lastKeyMs = 0;
+    std::string codes;  // what the decoder made of the answers: must stay empty
 
     std::uint64_t lastArrivalMs() const { return frames.back().arrivedMs; }
-    // The most frames ever sent and not yet arrived.
     std::size_t mostInFlight() const {
         std::size_t most = 0;
         for (const Frame& frame : frames) {
@@ -47,77 +105,100 @@ struct LinkRun {
         }
         return most;
     }
+    std::uint64_t lagAfterLastKey() const { return lastArrivalMs() - lastKeyMs; }
 };
 
-// A slow line to a fake terminal that carries a byte a millisecond: each
-// frame holds the line for frameMs, the first one for firstFrameMs, and the
-// terminal answers each question as told. With probe, the first question
-// goes after the 80 bytes of start-up, before the first frame. The loop is the console's: a
-// key is handled (taking stepMs) whenever one waits; before each, a frame
-// goes out where the pacer and the gate allow it and the model changed.
-// When the line is a serial one, its output queue shows the bytes on it.
+// A line to the fake terminal that carries a byte in msPerByte: each frame
+// holds the line for its bytes. The loop is the console's: keys are handled
+// (taking stepMs each) whenever one waits; before each, a frame goes out
+// where the pacer and the gate allow it and the model changed, with the
+// question the gate asks for. The terminal's answers come as bytes through a
+// key decoder, as they do in the console.
 struct SlowLink {
-    std::uint64_t frameMs = 120;
-    std::uint64_t firstFrameMs = 120;
-    bool probe = false;
-    Answers answers = Answers::promptly;
-    bool queueShows = false;
+    Terminal terminal;
+    std::uint64_t frameBytes = 120;
+    std::uint64_t firstFrameBytes = 1700;
+    std::uint64_t msPerByte = 1;  // 9600 baud
+    bool queueShows = false;      // a serial line: its output queue shows
     std::uint64_t stepMs = 1;
+
+    struct Chunk {
+        std::uint64_t atMs;
+        std::string bytes;
+    };
+    // The terminal writes one answer after the other: a split one is not
+    // overtaken by the next.
+    mutable std::uint64_t lastChunkMs_ = 0;
 
     LinkRun run(const std::vector<std::uint64_t>& keyArrivals) const {
         FramePacer pacer;
         FrameGate gate;
+        KeyDecoder decoder;
         LinkRun run;
-        struct Answer {
-            std::uint64_t atMs;
-            DeviceQuestion question;
-        };
-        std::vector<Answer> pending;
+        std::vector<Chunk> pending;
+        std::uint64_t now = 0;
         std::uint64_t lineFreeMs = 0;
         std::size_t nextKey = 0;
         int version = 0;
         int sentVersion = -1;
-        std::uint64_t now = 0;
-        if (probe) {
-            lineFreeMs = startUpBytes;
-            const DeviceQuestion asked = gate.probing(now, startUpBytes);
-            run.questions.push_back(asked);
-            scheduleAnswers(lineFreeMs, asked, pending);
-        }
+        int frameQuestions = 0;
+        const auto note = [&] { decoder.expectAnswersUntil(gate.answersDueByMs(now)); };
+
+        gate.probed(now);
+        lineFreeMs = 50 * msPerByte;  // the start-up modes
+        answer(lineFreeMs, DeviceQuestion::status, -1, pending);
+        answer(lineFreeMs, DeviceQuestion::attributes, -1, pending);
+        note();
         for (;;) {
-            std::sort(pending.begin(), pending.end(),
-                      [](const Answer& a, const Answer& b) { return a.atMs < b.atMs; });
+            std::stable_sort(pending.begin(), pending.end(),
+                             [](const Chunk& a, const Chunk& b) { return a.atMs < b.atMs; });
             while (!pending.empty() && pending.front().atMs <= now) {
-                gate.answered(pending.front().question, now);
+                decoder.feed(pending.front().bytes, now);
                 pending.erase(pending.begin());
+            }
+            decoder.timeout(now);
+            for (DeviceQuestion a = decoder.takeDeviceAnswer(); a != DeviceQuestion::none;
+                 a = decoder.takeDeviceAnswer()) {
+                gate.answered(a, now);
+            }
+            note();
+            while (decoder.hasCode()) {
+                run.codes += static_cast<char>(decoder.takeCode());
             }
             const bool keyWaiting = nextKey < keyArrivals.size() && keyArrivals[nextKey] <= now;
             const std::size_t queued = queueShows && lineFreeMs > now ? 1 : 0;
+            pacer.noteInput(keyWaiting, now);
             if (pacer.shouldPresent(keyWaiting, now) && gate.mayPresent(now, queued)) {
                 if (version != sentVersion) {
-                    const std::uint64_t bytes = run.frames.empty() ? firstFrameMs : frameMs;
-                    lineFreeMs = std::max(now, lineFreeMs) + bytes;
+                    const std::uint64_t bytes = run.frames.empty() ? firstFrameBytes : frameBytes;
+                    lineFreeMs = std::max(now, lineFreeMs) + bytes * msPerByte;
                     run.frames.push_back({now, lineFreeMs, version});
                     sentVersion = version;
-                    const DeviceQuestion asked = gate.presenting(now, bytes);
+                    const DeviceQuestion asked = gate.questionFor(now, keyWaiting);
+                    gate.sent(now, bytes, asked);
+                    note();
                     if (asked != DeviceQuestion::none) {
                         run.questions.push_back(asked);
-                        scheduleAnswers(lineFreeMs, asked, pending);
+                        answer(lineFreeMs, asked, frameQuestions++, pending);
                     }
                 }
                 pacer.presented();
             }
             if (keyWaiting) {
+                run.awaitedAtKey.push_back(gate.awaitingAnswer(now));
                 run.lastKeyMs = keyArrivals[nextKey++];
                 ++version;
                 now += stepMs;
                 continue;
             }
             std::uint64_t wake = nextKey < keyArrivals.size() ? keyArrivals[nextKey] : noTime;
-            for (const Answer& answer : pending) {
-                wake = std::min(wake, answer.atMs);
+            for (const Chunk& chunk : pending) {
+                wake = std::min(wake, chunk.atMs);
             }
-            const int limit = gate.waitLimitMs(now);
+            if (decoder.waitingForMore()) {
+                wake = std::min(wake, decoder.deadlineMs());
+            }
+            const int limit = gate.waitLimitMs(now, queued);
             if (limit >= 0) {
                 wake = std::min(wake, now + static_cast<std::uint64_t>(limit));
             }
@@ -130,27 +211,34 @@ struct SlowLink {
         return run;
     }
 
-    template <typename Answer>
-    void scheduleAnswers(std::uint64_t arrivedMs, DeviceQuestion asked,
-                         std::vector<Answer>& scheduled) const {
-        switch (answers) {
-            case Answers::promptly:
-                scheduled.push_back({arrivedMs + promptMs, asked});
-                break;
-            case Answers::late:
-                scheduled.push_back({arrivedMs + lateMs, asked});
-                break;
-            case Answers::never:
-                break;
-            case Answers::twice:
-                scheduled.push_back({arrivedMs + promptMs, asked});
-                scheduled.push_back({arrivedMs + 2 * promptMs, asked});
-                break;
+    // The terminal's answer to a question whose bytes before it arrive at arrivedMs.
+    void answer(std::uint64_t arrivedMs, DeviceQuestion asked, int frameQuestion,
+                std::vector<Chunk>& pending) const {
+        const Terminal& t = terminal;
+        std::string bytes;
+        if (asked == DeviceQuestion::attributes && t.answersAttributes) {
+            bytes = "\x1b[?1;2c";
+        } else if (asked == DeviceQuestion::status && t.answersStatus) {
+            bytes = t.statusAsCursorReport ? "\x1b[1;1R" : "\x1b[0n";
+        }
+        if (bytes.empty() || (frameQuestion >= 0 && frameQuestion == t.lostAnswer)) {
+            return;
+        }
+        for (std::uint64_t copy = 0; copy < (t.twice ? 2u : 1u); ++copy) {
+            const std::uint64_t at = std::max(arrivedMs + t.delayMs + copy * 300, lastChunkMs_);
+            lastChunkMs_ = t.split ? at + 100 : at;
+            if (t.split) {
+                pending.push_back({at, bytes.substr(0, 1)});
+                pending.push_back({at + 50, bytes.substr(1, 1)});
+                pending.push_back({at + 100, bytes.substr(2)});
+            } else {
+                pending.push_back({at, bytes});
+            }
         }
     }
 };
 
-std::vector<std::uint64_t> keysEvery(std::uint64_t intervalMs, int count, std::uint64_t from = 0) {
+std::vector<std::uint64_t> keysEvery(std::uint64_t intervalMs, int count, std::uint64_t from) {
     std::vector<std::uint64_t> arrivals;
     for (int i = 0; i < count; ++i) {
         arrivals.push_back(from + intervalMs * static_cast<std::uint64_t>(i));
@@ -158,146 +246,213 @@ std::vector<std::uint64_t> keysEvery(std::uint64_t intervalMs, int count, std::u
     return arrivals;
 }
 
-TEST(FrameGateLinkTest, AnsweringTerminalHasOneFrameInFlightAndEndsOnTheLastKey) {
-    // 20 keys 50 ms apart, and a key held down (30 a second for 2 s), on a
-    // line that takes 120 ms for each frame.
-    for (const auto& keys : {keysEvery(50, 20), keysEvery(33, 60)}) {
-        for (const Answers answers : {Answers::promptly, Answers::late}) {
+bool answers(const Terminal& t) {
+    return t.answersAttributes || t.answersStatus;
+}
+
+TEST(FrameGateLinkTest, EveryTerminalShowsTheLastKeyAndNoAnswerIsAKey) {
+    // 20 keys 50 ms apart, and a key held down (30 a second for 2 s), past
+    // the first screen, on a 9600 baud line.
+    for (const Terminal& terminal : everyTerminal()) {
+        for (const auto& keys : {keysEvery(50, 20, 3000), keysEvery(33, 60, 3000)}) {
+            SCOPED_TRACE(terminal.name);
             SlowLink link;
-            link.answers = answers;
+            link.terminal = terminal;
             const LinkRun run = link.run(keys);
-            SCOPED_TRACE(answers == Answers::late ? "late" : "promptly");
-            EXPECT_EQ(run.mostInFlight(), 1u);
             EXPECT_EQ(run.frames.back().version, run.finalVersion);
-            EXPECT_EQ(run.questions.size(), run.frames.size());
-            // The frame on the line when the last key came, then the last one.
-            const std::uint64_t answerMs = answers == Answers::late ? lateMs : promptMs;
-            EXPECT_LE(run.lastArrivalMs() - run.lastKeyMs, 2 * link.frameMs + answerMs + 1);
+            EXPECT_EQ(run.codes, "");
+            if (!answers(terminal)) {
+                EXPECT_TRUE(run.questions.empty());
+                continue;
+            }
+            // One frame on the line, and the one the first key of a run
+            // sends before the line is known to be busy; a lost answer lets
+            // one more go at its time.
+            EXPECT_LE(run.mostInFlight(), terminal.lostAnswer >= 0 ? 3u : 2u);
+            const std::uint64_t lost = terminal.lostAnswer >= 0 ? FrameGate::answerMarginMs : 0;
+            EXPECT_LE(run.lagAfterLastKey(), 3 * link.frameBytes + terminal.delayMs + 200 + lost);
         }
     }
 }
 
-TEST(FrameGateLinkTest, FirstScreenLongerThanTheWaitKeepsThePacingAfterTheStartUpQuestion) {
-    // At 9600 baud the first screen takes longer than answerWaitMs; the
-    // question asked after the start-up bytes was answered long before, and
-    // the first screen's own question is given the time its bytes need.
-    for (const Answers answers : {Answers::promptly, Answers::late}) {
+TEST(FrameGateLinkTest, OnlyKindsTheTerminalAnswersAreAskedAgain) {
+    for (const Terminal& terminal : everyTerminal()) {
+        SCOPED_TRACE(terminal.name);
         SlowLink link;
-        link.probe = true;
-        link.firstFrameMs = 1500;
-        link.answers = answers;
-        const LinkRun run = link.run(keysEvery(33, 60, 2000));
-        EXPECT_EQ(run.mostInFlight(), 1u);
-        EXPECT_EQ(run.frames.back().version, run.finalVersion);
-        EXPECT_EQ(run.questions.size(), run.frames.size() + 1);
-    }
-}
-
-TEST(FrameGateLinkTest, WithoutTheGateFramesPileUpOnTheLine) {
-    // What the gate prevents: the same held key with a terminal that never
-    // answers, past the first second, sends a frame for every key.
-    SlowLink link;
-    link.answers = Answers::never;
-    const LinkRun run = link.run(keysEvery(33, 60, 2000));
-    EXPECT_GT(run.mostInFlight(), 10u);
-    EXPECT_GT(run.lastArrivalMs() - run.lastKeyMs, 10 * link.frameMs);
-}
-
-TEST(FrameGateLinkTest, SilentTerminalIsAskedOnceAndThenGetsEveryFrame) {
-    SlowLink link;
-    link.frameMs = 2;  // a fast terminal that does not answer
-    link.answers = Answers::never;
-    std::vector<std::uint64_t> keys = {0};
-    for (std::uint64_t at = 100; at < 3000; at += 100) {
-        keys.push_back(at);
-    }
-    const LinkRun run = link.run(keys);
-    EXPECT_EQ(run.questions.size(), 1u);
-    EXPECT_EQ(run.frames.back().version, run.finalVersion);
-    // Held only until the question's time ran out; after that, each key's
-    // frame goes as soon as the key is handled.
-    for (const Frame& frame : run.frames) {
-        if (frame.sentMs > FrameGate::answerWaitMs + 1) {
-            EXPECT_EQ(frame.sentMs % 100, link.stepMs) << frame.sentMs;
+        link.terminal = terminal;
+        const LinkRun run = link.run(keysEvery(33, 60, 3000));
+        for (const DeviceQuestion asked : run.questions) {
+            EXPECT_TRUE(asked == DeviceQuestion::attributes ? terminal.answersAttributes
+                                                            : terminal.answersStatus);
+        }
+        if (terminal.answersAttributes && terminal.answersStatus) {
+            // Both answered: they take turns, so a second copy releases nothing.
+            for (std::size_t i = 1; i < run.questions.size(); ++i) {
+                EXPECT_NE(run.questions[i], run.questions[i - 1]);
+            }
         }
     }
-    EXPECT_GE(run.frames.size(), keys.size() - 10);
 }
 
-TEST(FrameGateLinkTest, TerminalAnsweringTwiceStillShowsTheLastKey) {
-    for (const auto& keys : {keysEvery(50, 20), keysEvery(33, 60), keysEvery(4, 200)}) {
+TEST(FrameGateLinkTest, TerminalThatKeepsUpIsAskedNothingAtTypingPace) {
+    // A fast terminal (a byte in a few microseconds, rounded up to a
+    // millisecond a frame) and keys 150 ms apart from the first second on:
+    // no question is out when a key comes, whatever the terminal answers.
+    for (const Terminal& terminal : everyTerminal()) {
+        SCOPED_TRACE(terminal.name);
+        if (terminal.delayMs > 100 || terminal.twice) {
+            continue;  // a slow round trip: pacing is asked for
+        }
         SlowLink link;
-        link.answers = Answers::twice;
+        link.terminal = terminal;
+        link.frameBytes = link.firstFrameBytes = 1;
+        const LinkRun run = link.run(keysEvery(150, 20, 1200));
+        EXPECT_TRUE(run.questions.empty());
+        EXPECT_EQ(std::count(run.awaitedAtKey.begin(), run.awaitedAtKey.end(), true), 0);
+    }
+}
+
+TEST(FrameGateLinkTest, FirstSecondKeysAreNeverHeldForAnAnswerThatDoesNotCome) {
+    // Keys from 150 ms after start on a fast line: each key's frame goes at
+    // once, whether the terminal answers the start-up pair, one of it or none.
+    for (const Terminal& terminal : {promptly(), silent(), attributesOnly()}) {
+        SCOPED_TRACE(terminal.name);
+        SlowLink link;
+        link.terminal = terminal;
+        link.frameBytes = link.firstFrameBytes = 1;
+        const std::vector<std::uint64_t> keys = keysEvery(100, 9, 150);
         const LinkRun run = link.run(keys);
-        // The second answer is to the question before the one waiting: it
-        // releases nothing.
-        EXPECT_EQ(run.mostInFlight(), 1u);
-        EXPECT_EQ(run.frames.back().version, run.finalVersion);
-        EXPECT_EQ(run.questions.size(), run.frames.size());
-        for (std::size_t i = 1; i < run.questions.size(); ++i) {
-            EXPECT_NE(run.questions[i], run.questions[i - 1]);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_LE(run.frames[i + 1].sentMs, keys[i] + link.stepMs + 1) << i;
         }
     }
+}
+
+TEST(FrameGateLinkTest, LostAnswerHoldsFramesAboutASecondPastItsTime) {
+    // A large frame (5 KB) after a small one at 300 ms: its lost answer holds
+    // the next frame no longer than its round trip plus the margin, where
+    // scaling the latency by the bytes would hold it for tens of seconds.
+    SlowLink link;
+    link.terminal = oneLost();
+    link.msPerByte = 0;  // a far, fast link: latency only
+    link.frameBytes = 5000;
+    const LinkRun run = link.run(keysEvery(40, 30, 2000));
+    EXPECT_EQ(run.frames.back().version, run.finalVersion);
+    std::uint64_t longestGap = 0;
+    for (std::size_t i = 2; i < run.frames.size(); ++i) {
+        longestGap = std::max(longestGap, run.frames[i].sentMs - run.frames[i - 1].sentMs);
+    }
+    EXPECT_LE(longestGap, 300 + FrameGate::answerMarginMs + 10);
+    EXPECT_LE(run.lagAfterLastKey(), 2 * 300 + 10);  // paced again after the loss
+}
+
+TEST(FrameGateLinkTest, WithoutAnswersFramesPileUpOnTheLine) {
+    // What the gate prevents: the same held key with a terminal that never
+    // answers sends a frame for every key.
+    SlowLink link;
+    link.terminal = silent();
+    const LinkRun run = link.run(keysEvery(33, 60, 3000));
+    EXPECT_GT(run.mostInFlight(), 10u);
+    EXPECT_GT(run.lagAfterLastKey(), 10 * link.frameBytes);
 }
 
 TEST(FrameGateLinkTest, SerialQueueHoldsFramesEvenWithoutAnswers) {
     SlowLink link;
-    link.answers = Answers::never;
+    link.terminal = silent();
     link.queueShows = true;
-    const LinkRun run = link.run(keysEvery(33, 60, 2000));
+    const LinkRun run = link.run(keysEvery(33, 60, 3000));
     EXPECT_EQ(run.mostInFlight(), 1u);
     EXPECT_EQ(run.frames.back().version, run.finalVersion);
-    EXPECT_LE(run.lastArrivalMs() - run.lastKeyMs, 2 * link.frameMs + FrameGate::queueRecheckMs);
+    EXPECT_LE(run.lagAfterLastKey(), 2 * link.frameBytes + FrameGate::queueRecheckMs);
+}
+
+TEST(FrameGateTest, StartUpPairTellsWhichKindsTheTerminalAnswers) {
+    FrameGate gate;
+    gate.probed(0);
+    EXPECT_TRUE(gate.mayPresent(1, 0));  // it holds no frame
+    EXPECT_TRUE(gate.awaitingAnswer(1));
+    EXPECT_EQ(gate.lastAwaited(1), DeviceQuestion::attributes);
+    EXPECT_EQ(gate.questionFor(1, true), DeviceQuestion::none);  // nothing known yet
+    // Only the attributes are answered: the status question before them
+    // never will be, and nothing is awaited any more.
+    gate.answered(DeviceQuestion::attributes, 20);
+    EXPECT_FALSE(gate.awaitingAnswer(20));
+    EXPECT_EQ(gate.lastAwaited(20), DeviceQuestion::none);
+    EXPECT_EQ(gate.questionFor(30, true), DeviceQuestion::attributes);
+    gate.sent(30, 100, DeviceQuestion::attributes);
+    EXPECT_EQ(gate.questionFor(31, true), DeviceQuestion::attributes);  // never the status
+}
+
+TEST(FrameGateTest, SilentTerminalIsNeverAskedAgain) {
+    FrameGate gate;
+    gate.probed(0);
+    EXPECT_EQ(gate.answersDueByMs(0), FrameGate::answerMarginMs);
+    EXPECT_FALSE(gate.awaitingAnswer(FrameGate::answerMarginMs));
+    gate.sent(FrameGate::answerMarginMs, 100, DeviceQuestion::none);
+    EXPECT_EQ(gate.questionFor(FrameGate::answerMarginMs + 1, true), DeviceQuestion::none);
+    EXPECT_TRUE(gate.mayPresent(FrameGate::answerMarginMs + 1, 0));
 }
 
 TEST(FrameGateTest, QuestionHoldsFramesUntilAnsweredOrItsTimeRunsOut) {
     FrameGate gate;
-    EXPECT_EQ(gate.waitLimitMs(0), -1);
+    gate.probed(0);
+    gate.answered(DeviceQuestion::status, 90);
+    gate.answered(DeviceQuestion::attributes, 100);  // a round trip of 100 ms
     ASSERT_TRUE(gate.mayPresent(100, 0));
-    EXPECT_EQ(gate.presenting(100, 50), DeviceQuestion::attributes);
-    EXPECT_FALSE(gate.mayPresent(101, 0));
-    EXPECT_EQ(gate.waitLimitMs(150), static_cast<int>(FrameGate::answerWaitMs - 50));
-    gate.answered(DeviceQuestion::attributes, 200);  // 100 ms for 50 bytes
-    EXPECT_TRUE(gate.mayPresent(202, 0));
-
-    // 300 bytes may take 600 ms, and then the wait; an answer to the
-    // question before releases nothing.
-    EXPECT_EQ(gate.presenting(700, 300), DeviceQuestion::status);
-    gate.answered(DeviceQuestion::attributes, 710);
-    const std::uint64_t deadline = 700 + 600 + FrameGate::answerWaitMs;
-    EXPECT_EQ(gate.waitLimitMs(710), static_cast<int>(deadline - 710));
-    EXPECT_FALSE(gate.mayPresent(deadline - 1, 0));
-    EXPECT_TRUE(gate.awaitingAnswer(deadline - 1));
-    EXPECT_TRUE(gate.answers());
-    EXPECT_TRUE(gate.mayPresent(deadline, 0));
-    EXPECT_FALSE(gate.answers());
-    // Not asked again, and an answer coming after all changes nothing.
-    gate.answered(DeviceQuestion::status, deadline + 5);
-    EXPECT_EQ(gate.presenting(deadline + 10, 50), DeviceQuestion::none);
-    EXPECT_FALSE(gate.awaitingAnswer(2000));
-    EXPECT_TRUE(gate.mayPresent(2000, 0));
+    gate.sent(100, 50, DeviceQuestion::none);
+    // The next frame comes within the round trip: it asks.
+    EXPECT_EQ(gate.questionFor(150, false), DeviceQuestion::status);
+    EXPECT_EQ(gate.questionFor(250, false), DeviceQuestion::none);
+    gate.sent(150, 50, DeviceQuestion::status);
+    EXPECT_FALSE(gate.mayPresent(151, 0));
+    const std::uint64_t deadline = 150 + 100 + FrameGate::answerMarginMs;
+    EXPECT_EQ(gate.waitLimitMs(160, 0), static_cast<int>(deadline - 160));
+    // The question asked before it releases nothing.
+    gate.answered(DeviceQuestion::attributes, 170);
+    EXPECT_FALSE(gate.mayPresent(171, 0));
+    gate.answered(DeviceQuestion::status, 260);
+    EXPECT_TRUE(gate.mayPresent(260, 0));
+    // Just released: the frame that goes now asks again, the other kind.
+    EXPECT_EQ(gate.questionFor(261, false), DeviceQuestion::attributes);
 }
 
-TEST(FrameGateTest, UnansweredStartUpQuestionMeansASilentTerminal) {
+TEST(FrameGateTest, LostAnswerCountsAsLostAtItsTimeAndTheNextOneCounts) {
     FrameGate gate;
-    EXPECT_EQ(gate.probing(0, 80), DeviceQuestion::attributes);
-    // It holds no frame, but its answer is still to come before a handover.
-    EXPECT_TRUE(gate.mayPresent(1, 0));
-    EXPECT_TRUE(gate.awaitingAnswer(1));
-    EXPECT_EQ(gate.presenting(1, 1500), DeviceQuestion::status);
-    EXPECT_EQ(gate.waitLimitMs(1), static_cast<int>(FrameGate::answerWaitMs - 1));
-    EXPECT_FALSE(gate.mayPresent(FrameGate::answerWaitMs - 1, 0));
-    EXPECT_TRUE(gate.mayPresent(FrameGate::answerWaitMs, 0));
-    EXPECT_FALSE(gate.answers());
-    EXPECT_EQ(gate.presenting(FrameGate::answerWaitMs, 100), DeviceQuestion::none);
+    gate.probed(0);
+    gate.answered(DeviceQuestion::attributes, 300);  // st over a far link
+    gate.sent(300, 2000, DeviceQuestion::attributes);
+    const std::uint64_t deadline = 300 + 300 + FrameGate::answerMarginMs;
+    EXPECT_EQ(gate.answersDueByMs(400), deadline);
+    EXPECT_FALSE(gate.mayPresent(deadline - 1, 0));
+    EXPECT_TRUE(gate.mayPresent(deadline, 0));
+    EXPECT_FALSE(gate.awaitingAnswer(deadline));
+    gate.sent(deadline, 100, DeviceQuestion::attributes);
+    gate.answered(DeviceQuestion::attributes, deadline + 300);
+    EXPECT_TRUE(gate.mayPresent(deadline + 300, 0));
+    EXPECT_FALSE(gate.awaitingAnswer(deadline + 300));
+}
+
+TEST(FrameGateTest, QueriesChangeNothing) {
+    FrameGate gate;
+    gate.probed(0);
+    gate.answered(DeviceQuestion::attributes, 10);
+    gate.sent(20, 100, DeviceQuestion::attributes);
+    for (int i = 0; i < 3; ++i) {  // long past the deadline, asked over and over
+        EXPECT_TRUE(gate.mayPresent(5000, 0));
+        EXPECT_FALSE(gate.awaitingAnswer(5000));
+        EXPECT_EQ(gate.waitLimitMs(5000, 0), -1);
+    }
+    // Still waiting at an earlier time: nothing was forgotten by asking.
+    EXPECT_TRUE(gate.awaitingAnswer(25));
+    EXPECT_FALSE(gate.mayPresent(25, 0));
 }
 
 TEST(FrameGateTest, QueuedBytesHoldFramesAndAreLookedAtAgainSoon) {
     FrameGate gate;
     EXPECT_FALSE(gate.mayPresent(0, 42));
-    EXPECT_EQ(gate.waitLimitMs(0), static_cast<int>(FrameGate::queueRecheckMs));
+    EXPECT_EQ(gate.waitLimitMs(0, 42), static_cast<int>(FrameGate::queueRecheckMs));
     EXPECT_TRUE(gate.mayPresent(10, 0));
-    EXPECT_EQ(gate.waitLimitMs(10), -1);
+    EXPECT_EQ(gate.waitLimitMs(10, 0), -1);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ KeyRun runKeys(const std::vector<std::uint64_t>& arrivals, std::uint64_t stepMs)
     std::uint64_t now = 0;
     for (std::uint64_t arrival : arrivals) {
         const bool waiting = arrival <= now;
+        pacer.noteInput(waiting, now);
         if (pacer.shouldPresent(waiting, now)) {
             run.frames.push_back(now);
             pacer.presented();
@@ -92,13 +93,26 @@ TEST(FramePacerTest, ContinuousInputStillPaintsAtLeastEveryLongestHold) {
 
 TEST(FramePacerTest, ForcedFrameStartsTheHoldAfresh) {
     FramePacer pacer;
-    EXPECT_FALSE(pacer.shouldPresent(true, 0));
-    EXPECT_FALSE(pacer.shouldPresent(true, 40));
+    const auto shouldPresent = [&pacer](bool waiting, std::uint64_t now) {
+        pacer.noteInput(waiting, now);
+        return pacer.shouldPresent(waiting, now);
+    };
+    EXPECT_FALSE(shouldPresent(true, 0));
+    EXPECT_FALSE(shouldPresent(true, 40));
     pacer.presented();  // a wait or a handover sent the frame
-    EXPECT_FALSE(pacer.shouldPresent(true, 60));
-    EXPECT_FALSE(pacer.shouldPresent(true, 109));
-    EXPECT_TRUE(pacer.shouldPresent(true, 110));
-    EXPECT_TRUE(pacer.shouldPresent(false, 111));
+    EXPECT_FALSE(shouldPresent(true, 60));
+    EXPECT_FALSE(shouldPresent(true, 109));
+    EXPECT_TRUE(shouldPresent(true, 110));
+    EXPECT_TRUE(shouldPresent(false, 111));
+}
+
+TEST(FramePacerTest, AskingChangesNothing) {
+    FramePacer pacer;
+    EXPECT_FALSE(pacer.shouldPresent(true, 0));
+    EXPECT_FALSE(pacer.shouldPresent(true, 100));  // no hold was started
+    pacer.noteInput(true, 100);
+    EXPECT_FALSE(pacer.shouldPresent(true, 149));
+    EXPECT_TRUE(pacer.shouldPresent(true, 150));
 }
 
 }  // namespace

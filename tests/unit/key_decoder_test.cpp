@@ -217,6 +217,30 @@ TEST(KeyDecoderTiming, LineFeedIsPartOfACarriageReturnOnlyWithinTheWait) {
     EXPECT_EQ(takeAll(secondsLater), (Codes{13, 13}));
 }
 
+// A terminal that sends CR LF for Enter: the raw mode maps CR to LF and LF
+// to CR, so such an Enter comes as LF CR, a plain terminal's as LF.
+TEST(KeyDecoderTiming, EnterAsLineFeedAndCarriageReturnIsOneEnter) {
+    KeyDecoder decoder;
+    decoder.feed("\n", startMs);  // a plain LF is Enter at once
+    EXPECT_EQ(takeAll(decoder), Codes{13});
+    decoder.feed("\r", startMs + 1);  // the rest of the pair
+    EXPECT_EQ(takeAll(decoder), Codes{});
+    // From now on an LF waits for its CR, and alone (the rest of a pair that
+    // a program's line mode read as two line ends) it is dropped.
+    decoder.feed("\n", startMs + 1000);
+    EXPECT_TRUE(decoder.waitingForMore());
+    decoder.feed("\r\n\rx", startMs + 1001);
+    EXPECT_EQ(takeAll(decoder), (Codes{13, 13, 'x'}));
+    decoder.feed("\n", startMs + 2000);
+    decoder.timeout(startMs + 2000 + KeyDecoder::escapeWaitMs);
+    EXPECT_EQ(takeAll(decoder), Codes{});
+    decoder.feed("\n\nx", startMs + 3000);
+    EXPECT_EQ(takeAll(decoder), Codes{'x'});
+    // A CR alone (Ctrl-J through the raw mode) is still Enter.
+    decoder.feed("\r", startMs + 4000);
+    EXPECT_EQ(takeAll(decoder), Codes{13});
+}
+
 TEST(KeyDecoderTiming, UnfinishedUtf8CharacterGivesItsBytes) {
     KeyDecoder decoder;
     decoder.feed("\xe2\x95", startMs);

@@ -100,10 +100,49 @@ TEST(KeyDecoderForms, Putty) {
         {"VT100+ F10", "\033OY", key(68)},
         {"VT100+ F11", "\033OZ", key(133)},
         {"VT100+ F12", "\033O[", key(134)},
-        {"keypad 0", "\033Op", {'0'}},
-        {"keypad 9", "\033Oy", {'9'}},
         {"keypad minus", "\033Om", {'-'}},
-        {"keypad point", "\033On", {'.'}},
+    });
+}
+
+// The keypad in application mode, as rxvt, mlterm and st send it with
+// NumLock off: the PC keypad's keys with NumLock off.
+TEST(KeyDecoderForms, KeypadInApplicationModeActsAsThePcKeypad) {
+    expectAllDecode({
+        {"keypad 0 Insert", "\033Op", insert},
+        {"keypad 1 End", "\033Oq", end},
+        {"keypad 2 Down", "\033Or", down},
+        {"keypad 3 PgDn", "\033Os", pageDown},
+        {"keypad 4 Left", "\033Ot", left},
+        {"keypad 5 nothing", "\033Oux", {'x'}},
+        {"keypad 6 Right", "\033Ov", right},
+        {"keypad 7 Home", "\033Ow", home},
+        {"keypad 8 Up", "\033Ox", up},
+        {"keypad 9 PgUp", "\033Oy", pageUp},
+        {"keypad point Delete", "\033On", del},
+        {"keypad Enter", "\033OM", {13}},
+        {"keypad plus", "\033Ok", {'+'}},
+        {"keypad star", "\033Oj", {'*'}},
+        {"keypad slash", "\033Oo", {'/'}},
+        {"a run of them", "\033Or\033Or\033Ox\033Os\033Oy",
+         join({down, down, up, pageDown, pageUp})},
+    });
+}
+
+// F1 to F4 from CSI only in the forms terminals send; the rest of these
+// finals are reports or nothing, dropped whole.
+TEST(KeyDecoderForms, FunctionKeysFromCsiOnlyInTheFormsTerminalsSend) {
+    expectAllDecode({
+        {"no parameter", "\033[P", f1},
+        {"a lone 1", "\033[1S", f4},
+        {"Ctrl", "\033[1;5P", f1},
+        {"Shift", "\033[1;2Q", f2},
+        {"Alt", "\033[1;3R", f3},
+        {"unknown number", "\033[99Qx", {'x'}},
+        {"another number", "\033[77Px", {'x'}},
+        {"modifier of 1: a cursor report", "\033[1;1Rx", {'x'}},
+        {"no modifier after the semicolon", "\033[1;Sx", {'x'}},
+        {"three parameters", "\033[1;5;1Px", {'x'}},
+        {"another first parameter", "\033[2;5Px", {'x'}},
     });
 }
 
@@ -154,7 +193,7 @@ TEST(KeyDecoderForms, EnterForms) {
          {13}},
         {"two CRs", "\r\r", {13, 13}},
         {"two LFs", "\n\n", {13, 13}},
-        {"LF CR", "\n\r", {13, 13}},
+        {"LF CR, a CR LF Enter through the raw mode", "\n\r", {13}},
         {"CR CR LF", "\r\r\n", {13, 13}},
         {"CR then typing", "\rx\n", {13, 'x', 13}},
     });

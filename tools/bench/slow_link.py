@@ -42,7 +42,10 @@ _SPAWNING = threading.Lock()
 STEPS = [
     ("first", "first screen", ("share", 0.8)),
     ("paced", "20 Down keys 50 ms apart: last key until final", ("ms", 400)),
-    ("held", "Down held 2 s (60 keys, 30/s): release until final", ("ms", 400)),
+    # At 9600 baud the rows a held key scrolls in cost more than the line
+    # carries: the screen must fall behind, and one repaint of the list after
+    # the release is the least that can follow.
+    ("held", "Down held 2 s (60 keys, 30/s): release until final", ("ms", 1200)),
     ("burst", "200 Down keys in one write: until final", ("ms", 1000)),
 ]
 

@@ -3,79 +3,160 @@
 #include <algorithm>
 
 namespace quill {
+namespace {
 
-DeviceQuestion FrameGate::probing(std::uint64_t nowMs, std::size_t bytesBefore) {
-    holdsFrames_ = false;
-    return ask(nowMs, bytesBefore);
+unsigned kindBit(DeviceQuestion kind) {
+    return 1u << static_cast<unsigned>(kind);
 }
 
-bool FrameGate::mayPresent(std::uint64_t nowMs, std::size_t queuedBytes) {
-    heldByQueue_ = queuedBytes > 0;
-    const bool held = awaitingAnswer(nowMs) && holdsFrames_;
-    return !held && !heldByQueue_;
+}  // namespace
+
+void FrameGate::probed(std::uint64_t nowMs) {
+    forgetLost(nowMs);
+    for (const DeviceQuestion kind : {DeviceQuestion::status, DeviceQuestion::attributes}) {
+        push({kind, nowMs, 0, nowMs + expectedRoundTripMs(0) + answerMarginMs, false});
+    }
+    lastKind_ = DeviceQuestion::attributes;
 }
 
-DeviceQuestion FrameGate::presenting(std::uint64_t nowMs, std::size_t frameBytes) {
-    holdsFrames_ = true;
-    return ask(nowMs, frameBytes);
-}
-
-DeviceQuestion FrameGate::ask(std::uint64_t nowMs, std::size_t bytes) {
-    if (!answers_) {
+DeviceQuestion FrameGate::questionFor(std::uint64_t nowMs, bool keysWaiting) const {
+    if (answeredKinds_ == 0) {
         return DeviceQuestion::none;
     }
-    if (!askedOnce_) {
-        askedOnce_ = true;
-        firstAskedMs_ = nowMs;
-        firstAskedBytes_ = bytes;
+    const std::uint64_t roundTrip = expectedRoundTripMs(lastFrameBytes_);
+    const bool frameOnItsWay = framed_ && nowMs < lastFrameMs_ + roundTrip;
+    const bool justReleased = heldAnswered_ && nowMs < lastHeldAnswerMs_ + roundTrip;
+    if (!keysWaiting && !frameOnItsWay && !justReleased) {
+        return DeviceQuestion::none;
     }
-    asked_ =
-        asked_ == DeviceQuestion::attributes ? DeviceQuestion::status : DeviceQuestion::attributes;
-    awaiting_ = true;
-    askedMs_ = nowMs;
-    askedBytes_ = bytes;
-    return asked_;
+    if (lastKind_ == DeviceQuestion::attributes && answers(DeviceQuestion::status)) {
+        return DeviceQuestion::status;
+    }
+    return answers(DeviceQuestion::attributes) ? DeviceQuestion::attributes
+                                               : DeviceQuestion::status;
+}
+
+void FrameGate::sent(std::uint64_t nowMs, std::size_t frameBytes, DeviceQuestion question) {
+    forgetLost(nowMs);
+    framed_ = true;
+    lastFrameMs_ = nowMs;
+    lastFrameBytes_ = frameBytes;
+    if (question == DeviceQuestion::none) {
+        return;
+    }
+    const std::uint64_t deadline = nowMs + expectedRoundTripMs(frameBytes) + answerMarginMs;
+    push({question, nowMs, frameBytes, deadline, true});
+    lastKind_ = question;
 }
 
 void FrameGate::answered(DeviceQuestion question, std::uint64_t nowMs) {
-    if (!answers_ || !askedOnce_ || question == DeviceQuestion::none) {
+    forgetLost(nowMs);
+    for (std::size_t i = 0; i < askedCount_; ++i) {
+        if (asked_[i].kind != question) {
+            continue;
+        }
+        answeredKinds_ |= kindBit(question);
+        measure(asked_[i], nowMs);
+        if (asked_[i].holdsFrames) {
+            heldAnswered_ = true;
+            lastHeldAnswerMs_ = nowMs;
+        }
+        dropUntil(i + 1);
         return;
     }
-    if (!answeredOnce_) {
-        answeredOnce_ = true;
-        roundTripMs_ = nowMs > firstAskedMs_ ? nowMs - firstAskedMs_ : 0;
-    }
-    if (question == asked_) {
-        awaiting_ = false;
-    }
+    // An answer to no question waiting: a second copy, or one that came after
+    // its question counted as lost.
 }
 
-bool FrameGate::awaitingAnswer(std::uint64_t nowMs) {
-    const bool silent = answeredOnce_ ? awaiting_ && nowMs >= deadlineMs()
-                                      : askedOnce_ && nowMs >= firstAskedMs_ + answerWaitMs;
-    if (answers_ && silent) {
-        answers_ = false;
-        awaiting_ = false;
+bool FrameGate::mayPresent(std::uint64_t nowMs, std::size_t queuedBytes) const {
+    if (queuedBytes > 0) {
+        return false;
     }
-    return awaiting_;
+    for (std::size_t i = 0; i < askedCount_; ++i) {
+        if (asked_[i].holdsFrames && asked_[i].deadlineMs > nowMs) {
+            return false;
+        }
+    }
+    return true;
 }
 
-// Once the terminal has answered, the frame's bytes may take as long as the
-// first question's did for each of its own, and then answerWaitMs more.
-std::uint64_t FrameGate::deadlineMs() const {
-    if (!answeredOnce_) {
-        return firstAskedMs_ + answerWaitMs;
-    }
-    const std::uint64_t perBytes = std::max<std::uint64_t>(firstAskedBytes_, 1);
-    return askedMs_ + answerWaitMs + roundTripMs_ * askedBytes_ / perBytes;
+bool FrameGate::awaitingAnswer(std::uint64_t nowMs) const {
+    return answersDueByMs(nowMs) != 0;
 }
 
-int FrameGate::waitLimitMs(std::uint64_t nowMs) const {
-    if (awaiting_) {
-        const std::uint64_t deadline = deadlineMs();
-        return deadline > nowMs ? static_cast<int>(deadline - nowMs) : 0;
+std::uint64_t FrameGate::answersDueByMs(std::uint64_t nowMs) const {
+    std::uint64_t latest = 0;
+    for (std::size_t i = 0; i < askedCount_; ++i) {
+        if (asked_[i].deadlineMs > nowMs) {
+            latest = std::max(latest, asked_[i].deadlineMs);
+        }
     }
-    return heldByQueue_ ? static_cast<int>(queueRecheckMs) : -1;
+    return latest;
+}
+
+DeviceQuestion FrameGate::lastAwaited(std::uint64_t nowMs) const {
+    for (std::size_t i = askedCount_; i > 0; --i) {
+        if (asked_[i - 1].deadlineMs > nowMs) {
+            return asked_[i - 1].kind;
+        }
+    }
+    return DeviceQuestion::none;
+}
+
+int FrameGate::waitLimitMs(std::uint64_t nowMs, std::size_t queuedBytes) const {
+    std::uint64_t held = 0;
+    for (std::size_t i = 0; i < askedCount_; ++i) {
+        if (asked_[i].holdsFrames && asked_[i].deadlineMs > nowMs) {
+            held = std::max(held, asked_[i].deadlineMs);
+        }
+    }
+    if (held != 0) {
+        return static_cast<int>(held - nowMs);
+    }
+    return queuedBytes > 0 ? static_cast<int>(queueRecheckMs) : -1;
+}
+
+// The oldest question gives way when there is no room: it is the one most
+// likely lost.
+void FrameGate::push(const Question& question) {
+    if (askedCount_ == capacity) {
+        dropUntil(1);
+    }
+    asked_[askedCount_++] = question;
+}
+
+void FrameGate::dropUntil(std::size_t index) {
+    std::copy(asked_.begin() + static_cast<std::ptrdiff_t>(index),
+              asked_.begin() + static_cast<std::ptrdiff_t>(askedCount_), asked_.begin());
+    askedCount_ -= index;
+}
+
+void FrameGate::forgetLost(std::uint64_t nowMs) {
+    const auto kept =
+        std::remove_if(asked_.begin(), asked_.begin() + static_cast<std::ptrdiff_t>(askedCount_),
+                       [nowMs](const Question& q) { return q.deadlineMs <= nowMs; });
+    askedCount_ = static_cast<std::size_t>(kept - asked_.begin());
+}
+
+void FrameGate::measure(const Question& question, std::uint64_t nowMs) {
+    const std::uint64_t roundTrip = nowMs > question.askedMs ? nowMs - question.askedMs : 0;
+    if (question.bytes < speedSampleBytes) {
+        roundTripMs_ = roundTrip;
+        return;
+    }
+    const std::uint64_t micros = roundTrip * 1000 / question.bytes;
+    microsPerByte_ = microsPerByte_ == 0 ? micros : std::min(microsPerByte_, micros);
+}
+
+// The round trip of a small frame, or the bytes at the line's speed; the
+// speed is measured on large frames only, so that a latency measured on a
+// few bytes never scales with a large frame's size.
+std::uint64_t FrameGate::expectedRoundTripMs(std::size_t bytes) const {
+    return std::max<std::uint64_t>(roundTripMs_, bytes * microsPerByte_ / 1000);
+}
+
+bool FrameGate::answers(DeviceQuestion kind) const {
+    return (answeredKinds_ & kindBit(kind)) != 0;
 }
 
 }  // namespace quill

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -7,74 +8,98 @@
 
 namespace quill {
 
-// Keeps no more than one frame on its way to the terminal. On a slow line a
-// frame takes long to arrive, and frames sent for every key pile up in the
-// line: the screen then shows keys long after they were typed. So each paced
-// frame is followed by a question only the terminal answers, and the next
-// paced frame waits for that answer: it comes back once the terminal has
-// taken in the frame before it. Keys go on being handled meanwhile, so the
-// frame that goes then shows the latest screen. The two questions take
-// turns, and only an answer to the one asked last counts, so that a terminal
-// that answers twice does not release the next frame early. Bytes the
-// terminal's own output queue still holds (a serial line) hold frames too.
+// Keeps no more than one frame on its way to the terminal where frames come
+// faster than the terminal shows them (a held key, a burst, a slow line).
+// Such a frame is followed by a question only the terminal answers, and the
+// next paced frame waits for that answer: it comes back once the terminal
+// has taken in the frame before it. Keys go on being handled meanwhile, so
+// the frame that goes then shows the latest screen. A terminal that keeps
+// up (its round trip shorter than the time between frames) is asked nothing,
+// so that no answer is on its way when a key hands the terminal over or
+// ends the program. Bytes the terminal's own output queue still holds (a
+// serial line) hold frames too.
 //
-// A terminal that has not answered the first question within answerWaitMs
-// is one that does not answer at all: from then on it gets frames without
-// waiting and is not asked again. That first question is best asked after a
-// few bytes (probing), so that even a slow line answers it in time; its
-// round trip then shows how long the line takes for a byte, and a later
-// question waits answerWaitMs more than its frame's bytes need. It is told
-// the time rather than reading a clock, so tests drive it.
+// The first questions (probed) ask both kinds, the status before the device
+// attributes. Terminals answer in order, so the attributes' answer shows at
+// once whether the status question will ever be answered (st never answers
+// it); a kind the terminal has not answered is not asked again, and a
+// terminal that answers neither within answerMarginMs gets frames without
+// waiting. Where both are answered they take turns, so that a terminal that
+// answers twice does not release the next frame early. Each answer measures
+// the round trip; a question waits for its answer no longer than its
+// expected round trip and answerMarginMs more, after which it counts as lost
+// and the pacing goes on with the next answer. It is told the time rather
+// than reading a clock, so tests drive it; only the steps named as such
+// change it.
 class FrameGate {
   public:
-    static constexpr std::uint64_t answerWaitMs = 1000;
+    // How long past its expected time an answer may still come.
+    static constexpr std::uint64_t answerMarginMs = 1000;
     // How often a queue that holds frames is looked at again: nothing wakes
     // the program when it empties.
     static constexpr std::uint64_t queueRecheckMs = 10;
+    // A frame at least this large shows the line's time per byte, hardly
+    // blurred by its latency.
+    static constexpr std::size_t speedSampleBytes = 512;
+    static constexpr std::size_t capacity = 4;
 
-    // The question to send at nowMs after bytesBefore bytes, holding no
-    // frame: it finds out whether the terminal answers and how fast.
-    DeviceQuestion probing(std::uint64_t nowMs, std::size_t bytesBefore);
+    // Records the first questions, both kinds, sent at nowMs with the
+    // start-up bytes.
+    void probed(std::uint64_t nowMs);
+    // The question a frame going out at nowMs carries: one of a kind the
+    // terminal answers, where the frame before may still be on its way or
+    // was held for an answer, or keys wait to be handled; else none.
+    DeviceQuestion questionFor(std::uint64_t nowMs, bool keysWaiting) const;
+    // A frame of frameBytes went out at nowMs followed by question (none
+    // for a frame sent unasked).
+    void sent(std::uint64_t nowMs, std::size_t frameBytes, DeviceQuestion question);
+    // The terminal answered at nowMs. Answers come in order: questions
+    // asked before the one answered are then answered never.
+    void answered(DeviceQuestion question, std::uint64_t nowMs);
 
     // Whether a paced frame may go out now; queuedBytes is what the
     // terminal's output queue still holds.
-    bool mayPresent(std::uint64_t nowMs, std::size_t queuedBytes);
-    // A paced frame of frameBytes goes out at nowMs: the question to follow
-    // it in the same write, or none.
-    DeviceQuestion presenting(std::uint64_t nowMs, std::size_t frameBytes);
-    // The terminal answered at nowMs; an answer to another question than the
-    // one asked last, or when none waits, releases nothing.
-    void answered(DeviceQuestion question, std::uint64_t nowMs);
-
-    // True while the question asked last waits for its answer within its
-    // time; once the time has run out, the terminal counts as one that does
-    // not answer.
-    bool awaitingAnswer(std::uint64_t nowMs);
+    bool mayPresent(std::uint64_t nowMs, std::size_t queuedBytes) const;
+    // Whether an answer may still come for a question asked.
+    bool awaitingAnswer(std::uint64_t nowMs) const;
+    // The latest time an answer may still come; 0 when none is awaited.
+    std::uint64_t answersDueByMs(std::uint64_t nowMs) const;
+    // The kind of the question asked last among those awaited; none when none.
+    DeviceQuestion lastAwaited(std::uint64_t nowMs) const;
     // How long the program may wait for input before asking mayPresent or
     // awaitingAnswer again; -1 when nothing held needs a wake-up.
-    int waitLimitMs(std::uint64_t nowMs) const;
-    // False once the terminal has let a question go unanswered.
-    bool answers() const { return answers_; }
+    int waitLimitMs(std::uint64_t nowMs, std::size_t queuedBytes) const;
 
   private:
-    DeviceQuestion ask(std::uint64_t nowMs, std::size_t bytes);
-    // When the question waiting counts as unanswered.
-    std::uint64_t deadlineMs() const;
+    struct Question {
+        DeviceQuestion kind = DeviceQuestion::none;
+        std::uint64_t askedMs = 0;
+        std::size_t bytes = 0;  // sent before it since the frame began
+        std::uint64_t deadlineMs = 0;
+        bool holdsFrames = false;
+    };
 
-    bool answers_ = true;
-    bool awaiting_ = false;                          // the question asked last waits for its answer
-    bool holdsFrames_ = false;                       // it was a frame's question
-    DeviceQuestion asked_ = DeviceQuestion::status;  // the first one asked is the other
-    std::uint64_t askedMs_ = 0;
-    std::size_t askedBytes_ = 0;  // the bytes sent before the question
-    bool heldByQueue_ = false;
+    void push(const Question& question);
+    void dropUntil(std::size_t index);
+    void forgetLost(std::uint64_t nowMs);
+    void measure(const Question& question, std::uint64_t nowMs);
+    // How long a frame of bytes should take to be answered.
+    std::uint64_t expectedRoundTripMs(std::size_t bytes) const;
+    bool answers(DeviceQuestion kind) const;
 
-    // The first question, and the round trip its answer took.
-    bool askedOnce_ = false;
-    bool answeredOnce_ = false;
-    std::uint64_t firstAskedMs_ = 0;
-    std::size_t firstAskedBytes_ = 0;
-    std::uint64_t roundTripMs_ = 0;
+    std::array<Question, capacity> asked_{};
+    std::size_t askedCount_ = 0;
+    unsigned answeredKinds_ = 0;  // a bit for each kind the terminal has answered
+    DeviceQuestion lastKind_ = DeviceQuestion::none;
+
+    std::uint64_t lastFrameMs_ = 0;
+    std::size_t lastFrameBytes_ = 0;
+    bool framed_ = false;
+    std::uint64_t lastHeldAnswerMs_ = 0;  // an answer that released a frame
+    bool heldAnswered_ = false;
+
+    std::uint64_t roundTripMs_ = 0;    // the last one measured on a small frame
+    std::uint64_t microsPerByte_ = 0;  // the least seen on a large frame; 0 unknown
 };
 
 }  // namespace quill

@@ -2,16 +2,15 @@
 
 namespace quill {
 
-bool FramePacer::shouldPresent(bool inputWaiting, std::uint64_t nowMs) {
-    if (!inputWaiting) {
-        return true;
-    }
-    if (!holding_) {
+void FramePacer::noteInput(bool inputWaiting, std::uint64_t nowMs) {
+    if (inputWaiting && !holding_) {
         holding_ = true;
         holdingSinceMs_ = nowMs;
-        return false;
     }
-    return nowMs >= holdingSinceMs_ + longestHoldMs;
+}
+
+bool FramePacer::shouldPresent(bool inputWaiting, std::uint64_t nowMs) const {
+    return !inputWaiting || (holding_ && nowMs >= holdingSinceMs_ + longestHoldMs);
 }
 
 }  // namespace quill

@@ -14,9 +14,11 @@ class FramePacer {
   public:
     static constexpr std::uint64_t longestHoldMs = 50;
 
-    // Asked whenever a frame could go out: true when one should go out now.
-    // inputWaiting: keys or bytes have arrived that the menu has not taken.
-    bool shouldPresent(bool inputWaiting, std::uint64_t nowMs);
+    // Told whenever a frame could go out whether input waits: the hold
+    // starts with the first time it does.
+    void noteInput(bool inputWaiting, std::uint64_t nowMs);
+    // Whether a frame should go out now (noteInput told first).
+    bool shouldPresent(bool inputWaiting, std::uint64_t nowMs) const;
     // A frame went out, asked for or not (a wait or a handover forces one).
     void presented() { holding_ = false; }
 
