@@ -40,6 +40,7 @@ void operator delete[](void* memory, std::size_t) noexcept {
 
 // Called only through a pure virtual function of an object not yet (or no
 // longer) whole: a fault, ended as the C++ library would end it.
-extern "C" void __cxa_pure_virtual() {
+// The name is the C++ ABI's, reserved for the run time this stands in for.
+extern "C" void __cxa_pure_virtual() {  // NOLINT(bugprone-reserved-identifier)
     std::abort();
 }

@@ -24,7 +24,7 @@ int wakeWriteFd = -1;
 
 // The fatal-signal handler's own stack, so that a stack overflow still gives
 // the terminal back.
-constexpr std::size_t alternateStackSize = 64 * 1024;
+constexpr std::size_t alternateStackSize = std::size_t{64} * 1024;
 alignas(16) char alternateStack[alternateStackSize];
 
 void wakeTheWait() {

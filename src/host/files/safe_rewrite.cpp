@@ -311,9 +311,7 @@ int SafeRewrite::finishReplacing() {
 int SafeRewrite::finishOverwriting() {
     overwritten_ = true;
     int failure = 0;
-    if (host_.ftruncate(descriptor_, bytesWritten_) != 0) {
-        failure = errno;
-    } else if (host_.fsync(descriptor_) != 0) {
+    if (host_.ftruncate(descriptor_, bytesWritten_) != 0 || host_.fsync(descriptor_) != 0) {
         failure = errno;
     }
     if (failure != 0) {
