@@ -4,7 +4,7 @@
 #   test   that and the tests: GoogleTest (libgtest-dev), tmux, python3,
 #          locales (the locale sources)
 #   ci     that and what .ci/run and tools/fuzz.sh add: clang, clang-format,
-#          libclang-rt-14-dev (the fuzzer and sanitizer runtimes of clang),
+#          clang-tidy, libclang-rt-14-dev (the fuzzer and sanitizer runtimes of clang),
 #          dpkg-dev (dpkg-buildflags: the distribution's flags); git is used
 #          where it is there, not needed
 # with apt-get when run as root, through sudo when it is there; otherwise it
@@ -44,6 +44,7 @@ if [ "$what" = ci ]; then
     need_command dpkg-buildflags dpkg-dev
     need_command clang++ clang
     need_command clang-format clang-format
+    need_command clang-tidy clang-tidy
     need_package libclang-rt-14-dev
 fi
 
