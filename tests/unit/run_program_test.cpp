@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -45,7 +46,7 @@ class PosixSystemRun : public ::testing::Test {
 TEST_F(PosixSystemRun, PassesTheCommandLineAsOneArgumentExactly) {
     const std::string probe = argumentProbe();
     real.runProgram(probe, "E:\\SF04M\\SF4001   ");
-    EXPECT_EQ(real.lastRunError(), 0);
+    EXPECT_EQ(real.startFailure(), "");
     EXPECT_EQ(folder.readFile("args.out"), "1\n[E:\\SF04M\\SF4001   ]");
     real.runProgram(probe, "  \"two words\" *  ");
     EXPECT_EQ(folder.readFile("args.out"), "1\n[  \"two words\" *  ]") << "no shell in between";
@@ -72,17 +73,16 @@ TEST_F(PosixSystemRun, FailedStartIsToldWithItsReason) {
         const char* name;
         const char* content;  // nullptr: no such file
         mode_t mode;
-        int error;
         const char* reason;
     };
     const Case cases[] = {
-        {"missing", nullptr, 0, ENOENT, "No such file or directory"},
-        {"not-executable", "#!/bin/sh\n", 0644, EACCES, "Permission denied"},
-        {"no-interpreter-line", "echo hello\n", 0755, ENOEXEC, "not a program this system can run"},
-        {"empty", "", 0755, ENOEXEC, "not a program this system can run"},
-        {"line-ending-in-cr", "#!/bin/sh\r\necho hello\r\n", 0755, ENOENT,
+        {"missing", nullptr, 0, "No such file or directory"},
+        {"not-executable", "#!/bin/sh\n", 0644, "Permission denied"},
+        {"no-interpreter-line", "echo hello\n", 0755, "not a program this system can run"},
+        {"empty", "", 0755, "not a program this system can run"},
+        {"line-ending-in-cr", "#!/bin/sh\r\necho hello\r\n", 0755,
          "the interpreter its first line names is not there"},
-        {"a-folder", nullptr, 0, EACCES, "Permission denied"},
+        {"a-folder", nullptr, 0, "Permission denied"},
     };
     ::mkdir(folder.path("a-folder").c_str(), 0755);
     for (const Case& failing : cases) {
@@ -92,7 +92,6 @@ TEST_F(PosixSystemRun, FailedStartIsToldWithItsReason) {
             ::chmod(folder.path(failing.name).c_str(), failing.mode);
         }
         real.runProgram(folder.path(failing.name), "E:\\SF04M\\SF4001 ");
-        EXPECT_EQ(real.lastRunError(), failing.error);
         EXPECT_EQ(real.startFailure(), failing.reason);
     }
     EXPECT_EQ(terminal.released, 6) << "the screen is handed over as for a run";
@@ -105,11 +104,11 @@ TEST_F(PosixSystemRun, FailedStartIsToldWithItsReason) {
 TEST_F(PosixSystemRun, ZeroByteRefusesTheRunInsteadOfCuttingIt) {
     const std::string probe = argumentProbe();
     real.runProgram(probe, "E:\\SF04M\0X"s);
-    EXPECT_EQ(real.lastRunError(), EINVAL);
+    EXPECT_STREQ(real.startFailure().data(), ::strerror(EINVAL));
     real.runProgram(probe + '\0', "E");
-    EXPECT_EQ(real.lastRunError(), EINVAL);
+    EXPECT_STREQ(real.startFailure().data(), ::strerror(EINVAL));
     real.runProgram(probe, std::string(5000, 'x'));
-    EXPECT_EQ(real.lastRunError(), E2BIG);
+    EXPECT_STREQ(real.startFailure().data(), ::strerror(E2BIG));
     EXPECT_FALSE(folder.exists("args.out"));
     EXPECT_EQ(terminal.released, 0) << "the screen is not handed over for nothing";
 }

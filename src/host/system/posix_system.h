@@ -47,11 +47,6 @@ class PosixSystem : public SystemServices {
     [[noreturn]] virtual void failWithRuntimeError(int number, std::uint16_t segment,
                                                    std::uint16_t offset);
 
-    // The errno of the latest failed start (0 after a start that worked):
-    // EINVAL for a program or command line holding a 0 byte, ENAMETOOLONG or
-    // E2BIG for one too long to pass, else what fork or exec reported.
-    int lastRunError() const { return lastRunError_; }
-
   protected:
     TerminalHandover* terminal() const { return terminal_; }
     // What ioCheck tests: a test double reads it without ending the program.
@@ -63,6 +58,9 @@ class PosixSystem : public SystemServices {
     IoStatus ioStatus_;
     PosixTextFile driveFile_;
     PosixTextFile printer_;
+    // The errno of the latest failed start (0 after a start that worked):
+    // EINVAL for a program or command line holding a 0 byte, ENAMETOOLONG or
+    // E2BIG for one too long to pass, else what fork or exec reported.
     int lastRunError_ = 0;
     // Set with lastRunError_: the program file is there, so the missing file
     // exec reported is the interpreter its first line names.
