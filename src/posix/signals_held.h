@@ -19,6 +19,13 @@ class SignalsHeld {
         }
         sigprocmask(SIG_BLOCK, &held, &outside_);
     }
+    // Every signal, so that no handler runs until the scope ends.
+    struct Every {};
+    explicit SignalsHeld(Every) {
+        sigset_t held;
+        sigfillset(&held);
+        sigprocmask(SIG_BLOCK, &held, &outside_);
+    }
     ~SignalsHeld() { sigprocmask(SIG_SETMASK, &outside_, nullptr); }
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;

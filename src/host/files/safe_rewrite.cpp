@@ -10,9 +10,9 @@
 #include "host/files/write_with_stall_limit.h"
 #include "host/runtime_error.h"
 #include "ports/decimal.h"
-#include "posix/all_signals_held.h"
 #include "posix/pending_removal.h"
 #include "posix/retry_interrupted.h"
+#include "posix/signals_held.h"
 
 namespace quill {
 
@@ -93,7 +93,7 @@ void SafeRewrite::abandon() {
 // signals' handlers: it is created and named, and renamed or removed and
 // no longer named, with every signal held.
 int SafeRewrite::createNamedTemporary(mode_t creationMode) {
-    const AllSignalsHeld held;
+    const SignalsHeld held{SignalsHeld::Every{}};
     const int descriptor = host_.open(
         temporary_.cString(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, creationMode);
     if (descriptor >= 0) {
@@ -103,7 +103,7 @@ int SafeRewrite::createNamedTemporary(mode_t creationMode) {
 }
 
 int SafeRewrite::renameTemporary() {
-    const AllSignalsHeld held;
+    const SignalsHeld held{SignalsHeld::Every{}};
     const int renamed = host_.rename(temporary_.cString(), target_.cString());
     if (renamed == 0) {
         disarmRemoval();
@@ -112,7 +112,7 @@ int SafeRewrite::renameTemporary() {
 }
 
 void SafeRewrite::removeTemporary() {
-    const AllSignalsHeld held;
+    const SignalsHeld held{SignalsHeld::Every{}};
     host_.unlink(temporary_.cString());
     disarmRemoval();
 }

@@ -9,7 +9,6 @@
 
 #include "host/host_path.h"
 #include "host/system/posix_system.h"
-#include "posix/all_signals_held.h"
 #include "posix/monotonic_clock.h"
 #include "posix/retry_interrupted.h"
 #include "posix/signal_disposition.h"
@@ -187,7 +186,7 @@ int runChild(char* program, char* argument, const WaitSignals& saved, int& endin
     pid_t child = -1;
     int forkError = 0;
     {
-        const AllSignalsHeld acrossFork;
+        const SignalsHeld acrossFork{SignalsHeld::Every{}};
         child = ::fork();
         if (child == 0) {
             ::close(report[0]);
