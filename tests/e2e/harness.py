@@ -453,6 +453,14 @@ class TmuxServer:
         )
 
 
+def transfer_script(session, body):
+    """Lays out the session's VGS.EXE as a shell script running body."""
+    path = os.path.join(session.demo, "VGS.EXE")
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n" + body)
+    os.chmod(path, 0o755)
+
+
 class Session:
     """One run of the menu in its own terminal.
 

@@ -12,7 +12,7 @@ import termios
 import time
 import unittest
 
-from harness import DEADLINE, MenuModel, SessionTestCase
+from harness import DEADLINE, MenuModel, SessionTestCase, transfer_script
 from pty_terminal import MAIN_SCREEN_TEXT, STANDIN_PROMPT, PtyMenu, children_of, process_state
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -309,12 +309,9 @@ class IgnoredInterruptTest(unittest.TestCase):
 
 def lines_script(session, name):
     """VGS.EXE as a script that reads one line and records it, and each run."""
-    path = os.path.join(session.demo, "VGS.EXE")
     record = os.path.join(session.out, name)
-    with open(path, "w") as f:
-        f.write(f"#!/bin/sh\necho run >> {record}.runs\nIFS= read -r line\n"
-                f"printf '[%s]\\n' \"$line\" >> {record}\n")
-    os.chmod(path, 0o755)
+    transfer_script(session, f"echo run >> {record}.runs\nIFS= read -r line\n"
+                    f"printf '[%s]\\n' \"$line\" >> {record}\n")
     return record
 
 
@@ -363,11 +360,8 @@ class ModesLeftOnTest(SessionTestCase):
         environment = {"QUILLBARROW_MOUSE": "1"} if mouse else {}
         session = self.open_session(start=False, environment=environment)
         ran = os.path.join(session.out, "ran")
-        path = os.path.join(session.demo, "VGS.EXE")
-        with open(path, "w") as f:
-            f.write("#!/bin/sh\nprintf '\\033[?1000h\\033[?1002h\\033[?1003h\\033[?1006h"
-                    f"\\033[?2004h\\033[?1004h'\n: > {ran}\n")
-        os.chmod(path, 0o755)
+        transfer_script(session, "printf '\\033[?1000h\\033[?1002h\\033[?1003h\\033[?1006h"
+                        f"\\033[?2004h\\033[?1004h'\n: > {ran}\n")
         written = os.path.join(session.out, "written")
         session.start()
         model = MenuModel()
@@ -409,11 +403,7 @@ class ScreenModesLeftSetTest(SessionTestCase):
     def test_reverse_screen_and_the_normal_screen_are_undone(self):
         session = self.open_session(start=False)
         ran = os.path.join(session.out, "ran")
-        path = os.path.join(session.demo, "VGS.EXE")
-        with open(path, "w") as f:
-            f.write("#!/bin/sh\nprintf '\\033[?5h\\033[?3h\\033[?1049l'\n"
-                    f": > {ran}\n")
-        os.chmod(path, 0o755)
+        transfer_script(session, f"printf '\\033[?5h\\033[?3h\\033[?1049l'\n: > {ran}\n")
         written = os.path.join(session.out, "written")
         session.start()
         model = MenuModel()

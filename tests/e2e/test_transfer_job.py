@@ -10,21 +10,13 @@ import sys
 import time
 import unittest
 
-from harness import DEADLINE, FAREWELL_FIXED_ROWS, MenuModel, SessionTestCase
+from harness import DEADLINE, FAREWELL_FIXED_ROWS, MenuModel, SessionTestCase, transfer_script
 from pty_terminal import MAIN_SCREEN_TEXT, PtyMenu
 from test_job_control import child_of, proc_stat
 
 
 F2 = b"\x1bOQ"
 F5 = b"\x1b[15~"
-
-
-def transfer_script(session, body):
-    """Lays out VGS.EXE as a shell script."""
-    path = os.path.join(session.demo, "VGS.EXE")
-    with open(path, "w") as f:
-        f.write("#!/bin/sh\n" + body)
-    os.chmod(path, 0o755)
 
 
 def read_file(path):
