@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/device_question.h"
 #include "keyboard/added_sequences.h"
 #include "keyboard/fixed_queue.h"
 #include "keyboard/key_meaning.h"
 #include "ports/console.h"
+#include "text/device_question.h"
 
 namespace quill {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/device_question.h"
+#include "text/device_question.h"
 
 // The answer of the terminal's still on its way when a signal ends the
 // program or stops it (room-internal): the console publishes what it awaits,

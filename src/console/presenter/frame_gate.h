@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/device_question.h"
+#include "text/device_question.h"
 
 namespace quill {
 

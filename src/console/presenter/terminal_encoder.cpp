@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/cp437.h"
 #include "ports/decimal.h"
+#include "text/cp437.h"
 
 namespace quill {
 
