@@ -16,7 +16,7 @@ namespace quill::terminal {
 // time (monotonic milliseconds) its answer may still come until, and how
 // many bytes of an answer's start the key decoder holds already (it has read
 // them). none: nothing is awaited.
-void publishAwaitedAnswer(DeviceQuestion lastAsked, std::uint64_t untilMs, std::size_t startHeld);
+void publishAwaitedAnswer(DeviceQuestion lastAsked, std::int64_t untilMs, std::size_t startHeld);
 
 // Async-signal-safe: reads the terminal until the awaited answer has come
 // whole, or its time has run out, or the terminal has gone. The bytes read

@@ -41,8 +41,8 @@ bool mouseRequested() {
     return value != nullptr && std::string_view{value} == "1";
 }
 
-std::uint64_t nowMs() {
-    return static_cast<std::uint64_t>(monotonicMs());
+std::int64_t nowMs() {
+    return monotonicMs();
 }
 
 // Modes a program run meanwhile may have left set, each of which spoils what
@@ -123,7 +123,7 @@ void TerminalConsole::sendFrame(bool paced, bool keysWaiting) {
     const TerminalSize size = terminal::size();
     const std::string_view frame = output_.frame(screen_, cursorVisible(), size.columns, size.rows);
     if (!frame.empty()) {
-        const std::uint64_t now = nowMs();
+        const std::int64_t now = nowMs();
         const std::size_t frameBytes = frame.size();
         const DeviceQuestion question =
             paced ? gate_.questionFor(now, keysWaiting) : DeviceQuestion::none;
@@ -137,7 +137,7 @@ void TerminalConsole::sendFrame(bool paced, bool keysWaiting) {
 void TerminalConsole::presentWhenDue() {
     takeDeviceAnswers();
     const bool inputWaiting = pullNextCode() || terminal::inputWaiting();
-    const std::uint64_t now = nowMs();
+    const std::int64_t now = nowMs();
     pacer_.noteInput(inputWaiting, now);
     if (pacer_.shouldPresent(inputWaiting, now) &&
         gate_.mayPresent(now, terminal::outputQueued())) {
@@ -154,8 +154,8 @@ void TerminalConsole::takeDeviceAnswers() {
 }
 
 void TerminalConsole::noteAwaitedAnswers() {
-    const std::uint64_t now = nowMs();
-    const std::uint64_t until = gate_.answersDueByMs(now);
+    const std::int64_t now = nowMs();
+    const std::int64_t until = gate_.answersDueByMs(now);
     decoder_.expectAnswersUntil(until);
     terminal::publishAwaitedAnswer(gate_.lastAwaited(now), until, decoder_.answerStartHeld());
 }
@@ -180,7 +180,7 @@ int TerminalConsole::untilHeldFrameMayGo(int timeoutMs) {
 void TerminalConsole::awaitDeviceAnswer() {
     noteLineEndRestLeft();
     takeDeviceAnswers();
-    for (std::uint64_t now = nowMs(); gate_.awaitingAnswer(now) && decoder_.roomForBytes() > 0;
+    for (std::int64_t now = nowMs(); gate_.awaitingAnswer(now) && decoder_.roomForBytes() > 0;
          now = nowMs()) {
         const auto left = static_cast<int>(gate_.answersDueByMs(now) - now);
         if (!terminal::waitForInput(left)) {
@@ -303,8 +303,8 @@ void TerminalConsole::dropKeysWhileHidden() {
 void TerminalConsole::awaitInput() {
     int timeout = -1;
     if (decoder_.waitingForMore()) {
-        const std::uint64_t now = nowMs();
-        const std::uint64_t deadline = decoder_.deadlineMs();
+        const std::int64_t now = nowMs();
+        const std::int64_t deadline = decoder_.deadlineMs();
         timeout = deadline > now ? static_cast<int>(deadline - now) : 0;
     }
     timeout = untilHeldFrameMayGo(timeout);
