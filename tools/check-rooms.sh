@@ -23,6 +23,7 @@ catalogue         no   ports
 screen            no   ports catalogue
 control           no   ports catalogue screen
 terminal          yes  ports text console console/presenter keyboard posix
+terminal/console  no   ports text console console/presenter keyboard posix terminal
 host              yes  ports posix
 host/files        yes  ports posix host
 host/system       yes  ports posix host host/files

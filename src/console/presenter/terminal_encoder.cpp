@@ -11,7 +11,6 @@ namespace quill {
 namespace {
 
 constexpr std::string_view clearWholeScreen = "\x1b[H\x1b[2J";
-constexpr std::string_view resetRegion = "\x1b[r";
 constexpr std::string_view eraseLine = "\x1b[K";
 
 // DOS numbers its colours blue-green-red, ANSI red-green-blue.
@@ -76,7 +75,7 @@ void TerminalEncoder::resetCharacterSet() {
 
 void TerminalEncoder::resetScrollRegion() {
     if (caps_.scrollRegion) {
-        send(resetRegion);
+        send(scrollRegionReset);
         cursorKnown_ = false;  // setting the region homes the cursor
         wrapRow_ = 0;
     }
@@ -176,7 +175,7 @@ std::uint8_t TerminalEncoder::scrollBand(int top, int bottom, bool up, int count
     for (int i = 0; i < count; ++i) {
         send(up ? "\n" : "\x1bM");  // LF at the bottom margin, RI at the top
     }
-    send(resetRegion);
+    send(scrollRegionReset);
     cursorKnown_ = false;
     return fill;
 }
