@@ -51,9 +51,9 @@ bool endsAnswer(std::uint8_t byte, std::uint8_t final) {
 }  // namespace
 
 void publishAwaitedAnswer(DeviceQuestion lastAsked, std::int64_t untilMs, std::size_t startHeld) {
-    const char final = lastAsked == DeviceQuestion::attributes ? 'c'
-                       : lastAsked == DeviceQuestion::status   ? 'n'
-                                                               : 0;
+    const std::uint8_t final = lastAsked == DeviceQuestion::attributes ? 'c'
+                               : lastAsked == DeviceQuestion::status   ? 'n'
+                                                                       : 0;
     awaitedFinal = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     awaitedUntil = static_cast<sig_atomic_t>(static_cast<std::uint32_t>(untilMs) & timeMask);

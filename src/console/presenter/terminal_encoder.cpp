@@ -1,7 +1,6 @@
 #include "console/presenter/terminal_encoder.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "ports/decimal.h"
 #include "text/cp437.h"
@@ -32,8 +31,8 @@ int csiLength(int value) {
 
 }  // namespace
 
-TerminalEncoder::TerminalEncoder(TerminalCapabilities capabilities, CharacterMode mode)
-    : caps_(std::move(capabilities)), mode_(mode) {
+TerminalEncoder::TerminalEncoder(const TerminalCapabilities& capabilities, CharacterMode mode)
+    : caps_(capabilities), mode_(mode) {
     if (!caps_.enterLineDrawing.empty() && !caps_.exitLineDrawing.empty()) {
         const std::string_view pairs = caps_.lineDrawingPairs;
         for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {

@@ -21,7 +21,7 @@ class TerminalEncoder {
     // The whole screen as the scroll region (DECSTBM without parameters).
     static constexpr std::string_view scrollRegionReset = "\x1b[r";
 
-    TerminalEncoder(TerminalCapabilities capabilities, CharacterMode mode);
+    TerminalEncoder(const TerminalCapabilities& capabilities, CharacterMode mode);
 
     const TerminalCapabilities& capabilities() const { return caps_; }
 

@@ -33,7 +33,7 @@ class TerminalOutput {
     // screen leaves blank.
     static constexpr int leastRows = TextScreen::rows - 1;
 
-    explicit TerminalOutput(TerminalCapabilities capabilities,
+    explicit TerminalOutput(const TerminalCapabilities& capabilities,
                             CharacterMode mode = CharacterMode::utf8);
 
     // Takes the terminal over: alternate screen, keypad mode, default colours,

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdlib>
 #include <string_view>
-#include <utility>
 
 #include "console/presenter/terminal_encoder.h"
 #include "terminal/answer_drain.h"
@@ -59,8 +58,9 @@ CharacterResets characterResets(const TerminalCapabilities& caps) {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(TerminalCapabilities capabilities, CharacterMode mode, Tty& tty)
-    : tty_(tty), output_(std::move(capabilities), mode), pump_(tty, scheduler_) {
+TerminalConsole::TerminalConsole(const TerminalCapabilities& capabilities, CharacterMode mode,
+                                 Tty& tty)
+    : tty_(tty), output_(capabilities, mode), pump_(tty, scheduler_) {
     static_assert(ModeResets::capacity >= originModeReset.size() +
                                               TerminalEncoder::scrollRegionReset.size() +
                                               reportsOff.size() + CharacterResets::capacity);

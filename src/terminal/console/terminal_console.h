@@ -23,7 +23,8 @@ namespace quill {
 // it asks the terminal for mouse reports.
 class TerminalConsole : public ScreenConsole, public TerminalHandover {
   public:
-    TerminalConsole(TerminalCapabilities capabilities, CharacterMode mode, Tty& tty = realTty());
+    TerminalConsole(const TerminalCapabilities& capabilities, CharacterMode mode,
+                    Tty& tty = realTty());
 
     // Raw mode, signal handlers, the alternate screen. False, with nothing
     // touched, where the bytes that give the terminal back would not fit the
