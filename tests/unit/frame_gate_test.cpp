@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/presenter/frame_pacer.h"
+#include "console/presenter/frame_scheduler.h"
 #include "keyboard/key_decoder.h"
 
 namespace quill {
@@ -111,8 +111,8 @@ struct LinkRun {
 // A line to the fake terminal that carries a byte in msPerByte: each frame
 // holds the line for its bytes. The loop is the console's: keys are handled
 // (taking stepMs each) whenever one waits; before each, a frame goes out
-// where the pacer and the gate allow it and the model changed, with the
-// question the gate asks for. The terminal's answers come as bytes through a
+// where the scheduler (its pacer and gate) allows it and the model changed,
+// with the question it asks for. The terminal's answers come as bytes through a
 // key decoder, as they do in the console.
 struct SlowLink {
     Terminal terminal;
@@ -131,8 +131,7 @@ struct SlowLink {
     mutable std::int64_t lastChunkMs_ = 0;
 
     LinkRun run(const std::vector<std::int64_t>& keyArrivals) const {
-        FramePacer pacer;
-        FrameGate gate;
+        FrameScheduler scheduler;
         KeyDecoder decoder;
         LinkRun run;
         std::vector<Chunk> pending;
@@ -142,9 +141,9 @@ struct SlowLink {
         int version = 0;
         int sentVersion = -1;
         int frameQuestions = 0;
-        const auto note = [&] { decoder.expectAnswersUntil(gate.answersDueByMs(now)); };
+        const auto note = [&] { decoder.expectAnswersUntil(scheduler.answersDueByMs(now)); };
 
-        gate.probed(now);
+        scheduler.probed(now);
         lineFreeMs = 50 * msPerByte;  // the start-up modes
         answer(lineFreeMs, DeviceQuestion::status, -1, pending);
         answer(lineFreeMs, DeviceQuestion::attributes, -1, pending);
@@ -159,7 +158,7 @@ struct SlowLink {
             decoder.timeout(now);
             for (DeviceQuestion a = decoder.takeDeviceAnswer(); a != DeviceQuestion::none;
                  a = decoder.takeDeviceAnswer()) {
-                gate.answered(a, now);
+                scheduler.answered(a, now);
             }
             note();
             while (decoder.hasCode()) {
@@ -167,25 +166,26 @@ struct SlowLink {
             }
             const bool keyWaiting = nextKey < keyArrivals.size() && keyArrivals[nextKey] <= now;
             const std::size_t queued = queueShows && lineFreeMs > now ? 1 : 0;
-            pacer.noteInput(keyWaiting, now);
-            if (pacer.shouldPresent(keyWaiting, now) && gate.mayPresent(now, queued)) {
+            scheduler.noteInput(keyWaiting, now);
+            if (scheduler.frameDue(keyWaiting, now, queued)) {
                 if (version != sentVersion) {
                     const std::int64_t bytes = run.frames.empty() ? firstFrameBytes : frameBytes;
                     lineFreeMs = std::max(now, lineFreeMs) + bytes * msPerByte;
                     run.frames.push_back({now, lineFreeMs, version});
                     sentVersion = version;
-                    const DeviceQuestion asked = gate.questionFor(now, keyWaiting);
-                    gate.sent(now, bytes, asked);
+                    const DeviceQuestion asked = scheduler.questionFor(now, keyWaiting);
+                    scheduler.presented(now, static_cast<std::size_t>(bytes), asked);
                     note();
                     if (asked != DeviceQuestion::none) {
                         run.questions.push_back(asked);
                         answer(lineFreeMs, asked, frameQuestions++, pending);
                     }
+                } else {
+                    scheduler.presented(now, 0, DeviceQuestion::none);  // nothing changed
                 }
-                pacer.presented();
             }
             if (keyWaiting) {
-                run.awaitedAtKey.push_back(gate.awaitingAnswer(now));
+                run.awaitedAtKey.push_back(scheduler.awaitingAnswer(now));
                 run.lastKeyMs = keyArrivals[nextKey++];
                 ++version;
                 now += stepMs;
@@ -198,7 +198,7 @@ struct SlowLink {
             if (decoder.waitingForMore()) {
                 wake = std::min(wake, decoder.deadlineMs());
             }
-            const int limit = gate.waitLimitMs(now, queued);
+            const int limit = scheduler.waitLimitMs(now, queued);
             if (limit >= 0) {
                 wake = std::min(wake, now + static_cast<std::int64_t>(limit));
             }
