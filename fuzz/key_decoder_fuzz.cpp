@@ -53,7 +53,7 @@ bool sameActions(const std::vector<quill::MouseAction>& a,
     return true;
 }
 
-void drainInto(KeyDecoder& decoder, Decoded& decoded, bool mouseAccepted, std::uint64_t nowMs) {
+void drainInto(KeyDecoder& decoder, Decoded& decoded, bool mouseAccepted, std::int64_t nowMs) {
     while (decoder.hasCode()) {
         const std::uint8_t code = decoder.takeCode();
         decoded.codes.push_back(code);
@@ -83,7 +83,7 @@ void settle(KeyDecoder& decoder) {
 
 struct Piece {
     std::string_view bytes;
-    std::uint64_t advanceMs;
+    std::int64_t advanceMs;
     bool drain;
     bool settle;
 };
@@ -96,7 +96,7 @@ Piece nextPiece(const std::uint8_t*& data, std::size_t& size) {
     std::size_t length = control & 0x0F;
     length = length > size ? size : length;
     const Piece piece{{reinterpret_cast<const char*>(data), length},
-                      static_cast<std::uint64_t>(control >> 4) * 7,
+                      static_cast<std::int64_t>(control >> 4) * 7,
                       (control & 0x40) == 0,
                       (control & 0xF0) == 0xF0};
     data += length;
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     byteByByte.acceptMouse(mouseAccepted);
     Decoded wholeDecoded;
     Decoded singleDecoded;
-    std::uint64_t nowMs = 0;
+    std::int64_t nowMs = 0;
     std::size_t bytesFed = 0;
 
     while (size > 0) {

@@ -9,9 +9,9 @@
 #include "control/menu.h"
 #include "host/files/file_reader.h"
 #include "host/system/posix_system.h"
+#include "terminal/console/terminal_console.h"
 #include "terminal/locale.h"
 #include "terminal/terminal.h"
-#include "terminal/terminal_console.h"
 #include "terminal/terminfo.h"
 
 namespace {

@@ -15,25 +15,18 @@ src=${1:-src}
 rules='
 ports             no   -
 posix             yes  -
-console           no   ports
-console/presenter no   ports console
-keyboard          no   ports
+text              no   ports
+console           no   ports text
+console/presenter no   ports text console
+keyboard          no   ports text
 catalogue         no   ports
 screen            no   ports catalogue
 control           no   ports catalogue screen
-terminal          yes  ports console console/presenter keyboard posix
+terminal          yes  ports text console console/presenter keyboard posix
+terminal/console  no   ports text console console/presenter keyboard posix terminal
 host              yes  ports posix
 host/files        yes  ports posix host
 host/system       yes  ports posix host host/files
-'
-
-# Includes the rules forbid that are still in place, each until its header or
-# its includer moves: the keyboard takes code page 437 and the device
-# questions from the console room. An entry no longer used fails the check, so
-# that it goes with its move.
-pending='
-keyboard console/cp437.h
-keyboard console/device_question.h
 '
 
 files=$(find "$src" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
@@ -43,7 +36,7 @@ files=$(find "$src" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) | sor
 }
 
 # shellcheck disable=SC2086 # the file names hold no blanks
-awk -v src="$src/" -v rules="$rules" -v pending="$pending" '
+awk -v src="$src/" -v rules="$rules" '
 BEGIN {
     n = split(rules, line, "\n")
     for (i = 1; i <= n; ++i) {
@@ -53,10 +46,6 @@ BEGIN {
         may[f[1]] = f[3] == "-" ? "" : f[3]
         for (j = 4; j in f; ++j) may[f[1]] = may[f[1]] " " f[j]
         for (j = 3; j in f; ++j) allowed[f[1], f[j]] = 1
-    }
-    n = split(pending, line, "\n")
-    for (i = 1; i <= n; ++i) {
-        if (split(line[i], f, " ") == 2) waiting[f[1], f[2]] = 1
     }
     status = 0
 }
@@ -85,19 +74,9 @@ FNR == 1 {
     from = header
     if (!sub(/\/[^\/]*$/, "", from)) from = "(no room)"
     if (from == room || (room, from) in allowed) next
-    if ((room, header) in waiting) {
-        used[room, header] = 1
-        next
-    }
     fail(where "the " room " room may include only " (may[room] == "" ? "itself" : "itself, " may[room]))
 }
 END {
-    for (entry in waiting) {
-        if (!(entry in used)) {
-            split(entry, f, SUBSEP)
-            fail("tools/check-rooms.sh: the pending include of " f[2] " by the " f[1] " room is gone: remove its entry")
-        }
-    }
     if (status == 0) print "rooms: every include points down"
     exit status
 }' $files

@@ -8,7 +8,7 @@ seconds=${2:-15}
 mkdir -p "$build"
 flags="-std=c++20 -O1 -g -Isrc -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all"
 
-clang++ $flags fuzz/key_decoder_fuzz.cpp src/keyboard/*.cpp src/console/cp437.cpp -o "$build/key_decoder_fuzz"
+clang++ $flags fuzz/key_decoder_fuzz.cpp src/keyboard/*.cpp src/text/*.cpp -o "$build/key_decoder_fuzz"
 clang++ $flags fuzz/text_file_fuzz.cpp src/host/files/posix_text_file.cpp src/host/files/safe_rewrite.cpp \
     src/host/host_path.cpp src/host/host_calls.cpp src/host/files/write_with_stall_limit.cpp \
     src/host/runtime_error.cpp -o "$build/text_file_fuzz"

@@ -18,6 +18,9 @@ class ScreenConsole : public Console {
     std::uint16_t getCursorShape() override { return cursorShape_; }
     void setCursorShape(std::uint16_t shape) override { cursorShape_ = shape; }
 
+    // The model as drawn: what the tests check the menu's drawing against
+    // (the terminal console presents screen_ itself), kept in the product
+    // as the one read of the model both consoles share.
     const TextScreen& screen() const { return screen_; }
     bool cursorVisible() const { return cursorShape_ != hiddenCursorShape; }
 

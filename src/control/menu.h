@@ -91,7 +91,7 @@ class Menu {
     // The entry the last click landed on (0 for none) and when, to tell a
     // double click.
     int lastClickPosition_ = 0;
-    std::uint64_t lastClickTimeMs_ = 0;
+    std::int64_t lastClickTimeMs_ = 0;
 };
 
 }  // namespace quill

@@ -4,7 +4,7 @@ namespace quill {
 namespace {
 
 constexpr int wheelStep = 3;
-constexpr std::uint64_t doubleClickMs = 400;
+constexpr std::int64_t doubleClickMs = 400;
 constexpr int firstColumnInsideFrame = 2;
 constexpr int lastColumnInsideFrame = 79;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/device_question.h"
+#include "text/device_question.h"
 
 namespace quill {
 

@@ -20,14 +20,14 @@ constexpr std::uint8_t stringTerminator = 0x9C;
 constexpr std::uint8_t escapeCode = 27;
 constexpr std::string_view pasteEndMark = "\x1b[201~";
 
-std::uint64_t saturatingSum(std::uint64_t a, std::uint64_t b) {
-    const auto most = std::numeric_limits<std::uint64_t>::max();
+std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
+    const auto most = std::numeric_limits<std::int64_t>::max();
     return a > most - b ? most : a + b;
 }
 
 }  // namespace
 
-void KeyDecoder::feed(std::string_view bytes, std::uint64_t nowMs) {
+void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs) {
     timeout(nowMs);
     if (bytes.empty()) {
         return;
@@ -50,9 +50,9 @@ std::uint8_t KeyDecoder::takeCode() {
     return codes_.take(0);
 }
 
-std::uint64_t KeyDecoder::deadlineMs() const {
+std::int64_t KeyDecoder::deadlineMs() const {
     if (!waitingForMore()) {
-        return std::numeric_limits<std::uint64_t>::max();
+        return std::numeric_limits<std::int64_t>::max();
     }
     switch (mode_) {
         case Mode::paste:
@@ -63,7 +63,7 @@ std::uint64_t KeyDecoder::deadlineMs() const {
         default:
             break;
     }
-    const std::uint64_t keyDeadline = saturatingSum(lastInputMs_, escapeWaitMs);
+    const std::int64_t keyDeadline = saturatingSum(lastInputMs_, escapeWaitMs);
     return holdsAnswerStart() ? std::max(keyDeadline, answersUntilMs_) : keyDeadline;
 }
 
@@ -82,7 +82,7 @@ bool KeyDecoder::holdsAnswerStart() const {
                                   : mode_ == Mode::escape && mayBeAnswerStart(held());
 }
 
-void KeyDecoder::timeout(std::uint64_t nowMs) {
+void KeyDecoder::timeout(std::int64_t nowMs) {
     if ((afterCarriageReturn_ || afterLineFeed_) &&
         nowMs >= saturatingSum(carriageReturnMs_, escapeWaitMs)) {
         // a line feed or carriage return from now on was typed on its own

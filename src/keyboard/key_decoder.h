@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/device_question.h"
 #include "keyboard/added_sequences.h"
 #include "keyboard/fixed_queue.h"
 #include "keyboard/key_meaning.h"
 #include "ports/console.h"
+#include "text/device_question.h"
 
 namespace quill {
 
@@ -72,14 +72,14 @@ namespace quill {
 //   keystroke is lost; ESC and a byte arriving apart are Esc and that byte.
 class KeyDecoder {
   public:
-    static constexpr std::uint64_t escapeWaitMs = 30;
+    static constexpr std::int64_t escapeWaitMs = 30;
     // A paste we did not ask for is skipped until its end mark; this much quiet
     // ends it instead, should the end mark be lost.
-    static constexpr std::uint64_t pasteWaitMs = 500;
+    static constexpr std::int64_t pasteWaitMs = 500;
     // The same for a string with a lost ST. Its length is bounded too, since
     // typing that never pauses would keep it open: every reply a terminal
     // gives to a query is far shorter.
-    static constexpr std::uint64_t stringWaitMs = 500;
+    static constexpr std::int64_t stringWaitMs = 500;
     static constexpr std::size_t maxStringLength = 4096;
     // Codes waiting to be taken; see roomForBytes.
     static constexpr std::size_t codeCapacity = 256;
@@ -92,7 +92,7 @@ class KeyDecoder {
     // Decodes bytes read at nowMs. A wait that ran out by nowMs is settled
     // first, as timeout(nowMs) would. Codes that find the queue full are
     // dropped, an extended key always as a whole.
-    void feed(std::string_view bytes, std::uint64_t nowMs);
+    void feed(std::string_view bytes, std::int64_t nowMs);
 
     bool hasCode() const { return !codes_.empty(); }
     // The oldest waiting code; 0 when none waits (call hasCode first).
@@ -114,7 +114,7 @@ class KeyDecoder {
     // is): what may be its start (ESC, ESC [, ESC [ ? 1 ;) waits for the rest
     // until then, however slowly it comes, and a cursor position report is
     // taken as the status answer, never as a key.
-    void expectAnswersUntil(std::uint64_t untilMs) { answersUntilMs_ = untilMs; }
+    void expectAnswersUntil(std::int64_t untilMs) { answersUntilMs_ = untilMs; }
 
     // How many bytes of what may be the start of an expected answer are
     // held (0: none); at most 2 are told apart (ESC, and ESC [ and more).
@@ -129,13 +129,13 @@ class KeyDecoder {
     // True while the start of a sequence (or a paste) is held for more bytes.
     bool waitingForMore() const { return mode_ != Mode::ground; }
     // When timeout should settle what is held; the greatest time when nothing is.
-    std::uint64_t deadlineMs() const;
+    std::int64_t deadlineMs() const;
     // Settles what is held once its deadline has come: a lone ESC gives 27, an
     // unfinished sequence or string is dropped, an unfinished UTF-8 character
     // gives its bytes, and ESC with the start of an added sequence that is not
     // ESC [ or ESC O (vt52's ESC ?) is Alt with its first byte, dropped, then
     // the rest of those bytes. Earlier it does nothing.
-    void timeout(std::uint64_t nowMs);
+    void timeout(std::int64_t nowMs);
 
     // Drops waiting codes, mouse actions, device answers and whatever is held
     // (Ctrl-Break discards typed keys).
@@ -214,9 +214,9 @@ class KeyDecoder {
     bool afterCarriageReturn_ = false;
     bool afterLineFeed_ = false;
     bool lineFeedPairs_ = false;  // Enter has come as LF CR
-    std::uint64_t carriageReturnMs_ = 0;
-    std::uint64_t lastInputMs_ = 0;
-    std::uint64_t answersUntilMs_ = 0;
+    std::int64_t carriageReturnMs_ = 0;
+    std::int64_t lastInputMs_ = 0;
+    std::int64_t answersUntilMs_ = 0;
 
     AddedSequences added_;
     bool acceptMouse_ = false;

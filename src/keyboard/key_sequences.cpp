@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "console/cp437.h"
 #include "keyboard/sequence_bytes.h"
 #include "ports/console.h"
+#include "text/cp437.h"
 
 namespace quill {
 

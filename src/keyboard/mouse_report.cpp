@@ -34,7 +34,7 @@ MouseAction::Kind mouseKind(std::uint32_t button) {
 }
 
 MouseAction mouseAction(std::uint32_t button, std::uint32_t column, std::uint32_t row,
-                        std::uint64_t nowMs) {
+                        std::int64_t nowMs) {
     if (column == 0 || row == 0) {
         return {};
     }
@@ -42,7 +42,7 @@ MouseAction mouseAction(std::uint32_t button, std::uint32_t column, std::uint32_
 }
 
 // ESC [ M and three bytes, each 32 more than its number.
-MouseAction x10MouseAction(std::string_view sequence, std::uint64_t nowMs) {
+MouseAction x10MouseAction(std::string_view sequence, std::int64_t nowMs) {
     const auto number = [&](std::size_t index) -> std::uint32_t {
         const std::uint8_t byte = byteAt(sequence, index);
         return byte > 32 ? byte - 32u : 0u;
@@ -55,7 +55,7 @@ MouseAction x10MouseAction(std::string_view sequence, std::uint64_t nowMs) {
 }
 
 // ESC [ < button ; column ; row, then M for a press or m for a release.
-MouseAction sgrMouseAction(std::string_view sequence, std::uint64_t nowMs) {
+MouseAction sgrMouseAction(std::string_view sequence, std::int64_t nowMs) {
     const Parameters parameters = readParameters(sequenceBody(sequence, 3));
     if (!parameters.usable || sequence.back() == 'm') {
         return {};
@@ -70,7 +70,7 @@ bool isMouseReport(std::string_view sequence) {
     return isX10MouseReport(sequence) || isSgrMouseReport(sequence);
 }
 
-MouseAction mouseReportAction(std::string_view sequence, std::uint64_t nowMs) {
+MouseAction mouseReportAction(std::string_view sequence, std::int64_t nowMs) {
     return isX10MouseReport(sequence) ? x10MouseAction(sequence, nowMs)
                                       : sgrMouseAction(sequence, nowMs);
 }

@@ -17,6 +17,6 @@ bool isMouseReport(std::string_view sequence);
 // What a mouse report did, at nowMs: a left-button press or a wheel step,
 // with Shift, Alt and Ctrl ignored. Kind::none for releases, motion, the other
 // buttons and reports outside the screen's numbering (column or row 0).
-MouseAction mouseReportAction(std::string_view sequence, std::uint64_t nowMs);
+MouseAction mouseReportAction(std::string_view sequence, std::int64_t nowMs);
 
 }  // namespace quill

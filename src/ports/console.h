@@ -13,7 +13,7 @@ struct MouseAction {
     Kind kind = Kind::none;
     int column = 0;  // the screen cell, 1-based
     int row = 0;
-    std::uint64_t timeMs = 0;  // when it arrived, to tell a double click
+    std::int64_t timeMs = 0;  // when it arrived, to tell a double click
 };
 constexpr std::uint8_t mouseScanCode = 0xFE;
 

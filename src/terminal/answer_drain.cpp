@@ -2,12 +2,12 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 
+#include "posix/monotonic_clock.h"
 #include "terminal/terminal_state.h"
 
 namespace quill::terminal {
@@ -30,12 +30,9 @@ volatile sig_atomic_t keptCount = 0;
 
 constexpr std::uint8_t escape = 0x1B;
 
+// clock_gettime is async-signal-safe.
 std::uint32_t nowMasked() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                    static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms) & timeMask;
+    return static_cast<std::uint32_t>(monotonicMs()) & timeMask;
 }
 
 // Milliseconds left until the published time; 0 once it has passed.
@@ -53,10 +50,10 @@ bool endsAnswer(std::uint8_t byte, std::uint8_t final) {
 
 }  // namespace
 
-void publishAwaitedAnswer(DeviceQuestion lastAsked, std::uint64_t untilMs, std::size_t startHeld) {
-    const char final = lastAsked == DeviceQuestion::attributes ? 'c'
-                       : lastAsked == DeviceQuestion::status   ? 'n'
-                                                               : 0;
+void publishAwaitedAnswer(DeviceQuestion lastAsked, std::int64_t untilMs, std::size_t startHeld) {
+    const std::uint8_t final = lastAsked == DeviceQuestion::attributes ? 'c'
+                               : lastAsked == DeviceQuestion::status   ? 'n'
+                                                                       : 0;
     awaitedFinal = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     awaitedUntil = static_cast<sig_atomic_t>(static_cast<std::uint32_t>(untilMs) & timeMask);

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/device_question.h"
+#include "text/device_question.h"
 
 // The answer of the terminal's still on its way when a signal ends the
 // program or stops it (room-internal): the console publishes what it awaits,
@@ -16,7 +16,7 @@ namespace quill::terminal {
 // time (monotonic milliseconds) its answer may still come until, and how
 // many bytes of an answer's start the key decoder holds already (it has read
 // them). none: nothing is awaited.
-void publishAwaitedAnswer(DeviceQuestion lastAsked, std::uint64_t untilMs, std::size_t startHeld);
+void publishAwaitedAnswer(DeviceQuestion lastAsked, std::int64_t untilMs, std::size_t startHeld);
 
 // Async-signal-safe: reads the terminal until the awaited answer has come
 // whole, or its time has run out, or the terminal has gone. The bytes read

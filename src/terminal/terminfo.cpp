@@ -23,6 +23,7 @@ constexpr int setuptermSucceeded = 0;  // curses.h's OK, not included for its ma
 // is not a string capability.
 std::string_view stringCapability(const char* name) {
     const char* value = tigetstr(name);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo's own mark
     const auto notAString = reinterpret_cast<const char*>(static_cast<std::intptr_t>(-1));
     if (value == nullptr || value == notAString) {
         return {};

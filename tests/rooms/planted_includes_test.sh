@@ -41,11 +41,14 @@ plant screen/find_line.cpp '#include "console/text_screen.h"' 'the screen room m
 # Nor of the operating system.
 plant screen/find_line.cpp '#include <unistd.h>' 'the screen room may include no system header'
 plant console/text_screen.cpp '#include <termios.h>' 'the console room may include no system header'
-# Input includes nothing of the output side beyond what still waits to move.
-plant keyboard/key_decoder.cpp '#include "console/text_screen.h"' 'the keyboard room may include only itself, ports'
+# Input includes nothing of the output side; the text both share includes neither.
+plant keyboard/key_decoder.cpp '#include "console/text_screen.h"' 'the keyboard room may include only itself, ports text'
+plant keyboard/key_sequences.cpp '#include "console/presenter/frame_gate.h"' 'the keyboard room may include only itself, ports text'
+plant text/cp437.cpp '#include "keyboard/key_decoder.h"' 'the text room may include only itself, ports'
+plant text/device_question.h '#include "console/screen_console.h"' 'the text room may include only itself, ports'
 # Up the order from the bottom.
 plant ports/console.h '#include "console/text_screen.h"' 'the ports room may include only itself'
-plant console/cp437.cpp '#include "keyboard/key_decoder.h"' 'the console room may include only itself, ports'
+plant console/screen_console.cpp '#include "keyboard/key_decoder.h"' 'the console room may include only itself, ports text'
 plant host/host_path.cpp '#include "terminal/terminal.h"' 'the host room may include only itself, ports posix'
 plant posix/signals_held.h '#include "ports/console.h"' 'the posix room may include only itself'
 # A room never includes the folder within it.
@@ -54,12 +57,6 @@ plant host/host_path.cpp '#include "host/files/safe_rewrite.h"' 'the host room m
 # A folder without a rule, and an include that names no room.
 plant extra/helper.cpp '#include "ports/console.h"' 'is in no room'
 plant catalogue/catalogue.cpp '#include "catalogue.h"' 'the catalogue room may include only'
-
-# A pending include that has gone leaves its allow-list entry to be removed.
-rm -rf "$work/src"
-cp -R "$src" "$work/src"
-sed '/#include "console\/cp437.h"/d' "$src/keyboard/key_sequences.cpp" >"$work/src/keyboard/key_sequences.cpp"
-expect "console/cp437.h by the keyboard room is gone" "remove its entry"
 
 # The tree as it stands passes.
 if ! output=$(sh "$check" "$src" 2>&1); then

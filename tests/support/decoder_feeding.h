@@ -19,7 +19,7 @@ namespace quill::testing {
 using Codes = std::vector<int>;  // int, so that a failure prints numbers
 using Prepare = std::function<void(KeyDecoder&)>;
 
-constexpr std::uint64_t startMs = 1000;
+constexpr std::int64_t startMs = 1000;
 
 Codes takeAll(KeyDecoder& decoder);
 

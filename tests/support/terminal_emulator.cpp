@@ -54,6 +54,9 @@ void TerminalEmulator::take(unsigned char byte) {
             graphicsG0_ = byte == '0';
             state_ = State::ground;
             break;
+        case State::charsetG1:
+            state_ = State::ground;
+            break;
         case State::csi:
             csiByte(byte);
             break;
@@ -135,6 +138,13 @@ void TerminalEmulator::escape(unsigned char byte) {
             break;
         case '(':
             state_ = State::charset;
+            break;
+        case ')':
+            if (consoleModes_) {
+                state_ = State::charsetG1;
+                break;
+            }
+            fault("ESC )");
             break;
         case 'M':
             reverseIndex();
@@ -225,10 +235,39 @@ void TerminalEmulator::csiFinal(char final) {
             break;
         case 't':
             break;  // window title stack (part of xterm's smcup)
+        case 'c':
+        case 'n':
+            if (consoleModes_ && (final == 'c' ? param(0, 0) == 0 : param(0, 0) == 5)) {
+                questions_ += final;
+                break;
+            }
+            fault(std::string("CSI final ") + final);
+            break;
+        case 'l':
+            if (consoleModes_ && param(0, 0) == 4) {
+                break;  // insert mode off
+            }
+            fault(std::string("CSI final ") + final);
+            break;
         default:
             fault(std::string("CSI final ") + final);
     }
 }
+
+namespace {
+
+// Reverse screen, column mode, origin mode, autowrap; mouse reports of each
+// kind and encoding, focus events, bracketed paste.
+bool consoleMode(int mode) {
+    for (const int known : {3, 5, 6, 7, 1000, 1002, 1003, 1004, 1005, 1006, 1015, 2004}) {
+        if (mode == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 void TerminalEmulator::privateMode(char final) {
     const int mode = param(0, 0);
@@ -242,7 +281,7 @@ void TerminalEmulator::privateMode(char final) {
     const bool set = final == 'h';
     if (mode == 25) {
         cursorVisible_ = set;
-    } else if (mode != 1049 && mode != 1 && mode != 12) {
+    } else if (mode != 1049 && mode != 1 && mode != 12 && !(consoleModes_ && consoleMode(mode))) {
         fault("private mode " + std::to_string(mode));
     }
 }

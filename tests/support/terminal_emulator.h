@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quill::testing {
@@ -27,6 +28,16 @@ class TerminalEmulator {
 
     void feed(std::string_view bytes);
 
+    // Also takes, as a terminal does, the modes a console resets when it
+    // takes the screen over (mouse and paste reports, origin mode, autowrap,
+    // insert mode, reverse screen, column mode, the G1 character set) and
+    // the questions it asks (CSI c, CSI 5 n), which the presenter alone
+    // never sends and which are faults without this.
+    void acceptConsoleModes() { consoleModes_ = true; }
+    // The finals of the questions asked since the last call ('c' the device
+    // attributes, 'n' the status), in order.
+    std::string takeQuestions() { return std::exchange(questions_, {}); }
+
     const ShownCell& at(int column, int row) const { return cell(column - 1, row - 1); }
     int cursorColumn() const { return x_ + 1; }
     int cursorRow() const { return y_ + 1; }
@@ -46,7 +57,7 @@ class TerminalEmulator {
     std::string rowText(int row) const;
 
   private:
-    enum class State { ground, escape, charset, csi };
+    enum class State { ground, escape, charset, charsetG1, csi };
 
     ShownCell& cell(int x, int y) { return cells_[static_cast<std::size_t>(y * columns_ + x)]; }
     const ShownCell& cell(int x, int y) const {
@@ -104,6 +115,8 @@ class TerminalEmulator {
     char32_t codePoint_ = 0;
     int utf8Pending_ = 0;
     int scrolls_ = 0;
+    bool consoleModes_ = false;
+    std::string questions_;
     std::set<int> touched_;
     std::vector<std::string> faults_;
 };

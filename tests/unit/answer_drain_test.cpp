@@ -24,7 +24,7 @@ struct Written {
 // The child publishes what is awaited, drains, and reports in its exit code:
 // 0 when what it kept and what was left are as expected and the drain took
 // no longer than mostMs.
-int drainInChild(DeviceQuestion awaited, std::uint64_t forMs, std::size_t startHeld,
+int drainInChild(DeviceQuestion awaited, std::int64_t forMs, std::size_t startHeld,
                  const std::vector<Written>& writes, const std::string& kept,
                  const std::string& left, std::int64_t mostMs) {
     int ends[2];
@@ -35,7 +35,7 @@ int drainInChild(DeviceQuestion awaited, std::uint64_t forMs, std::size_t startH
         close(ends[1]);
         alarm(5);
         const std::int64_t start = monotonicMs();
-        terminal::publishAwaitedAnswer(awaited, static_cast<std::uint64_t>(start) + forMs,
+        terminal::publishAwaitedAnswer(awaited, static_cast<std::int64_t>(start) + forMs,
                                        startHeld);
         terminal::drainAwaitedAnswer();
         const std::int64_t took = monotonicMs() - start;

@@ -83,13 +83,13 @@ std::vector<DeviceQuestion> takeAnswers(KeyDecoder& decoder) {
 
 // Fed as a far link brings it: the parts gapMs apart, each wait that runs
 // out meanwhile settled, while an answer is expected until untilMs.
-Decoded decodeApart(const std::vector<std::string_view>& parts, std::uint64_t gapMs,
-                    std::uint64_t untilMs) {
+Decoded decodeApart(const std::vector<std::string_view>& parts, std::int64_t gapMs,
+                    std::int64_t untilMs) {
     KeyDecoder decoder;
     decoder.expectAnswersUntil(untilMs);
-    std::uint64_t now = startMs;
+    std::int64_t now = startMs;
     for (std::string_view part : parts) {
-        for (std::uint64_t t = now - gapMs + 1; t <= now && now > startMs; ++t) {
+        for (std::int64_t t = now - gapMs + 1; t <= now && now > startMs; ++t) {
             decoder.timeout(t);
         }
         decoder.feed(part, now);
@@ -103,14 +103,13 @@ Decoded decodeApart(const std::vector<std::string_view>& parts, std::uint64_t ga
 // however slowly it comes (a far link splits it into packets): no part of it
 // is ever a key, not the ? (F5 would end the menu) nor the ; (F1 would print).
 TEST(KeyDecoderDeviceAnswers, SplitAnswerExpectedIsTakenWholeWhateverTheGap) {
-    constexpr std::uint64_t until = startMs + 2000;
+    constexpr std::int64_t until = startMs + 2000;
     const std::vector<std::vector<std::string_view>> splits = {
         {"\033", "[?1;2c"},  {"\033[", "?1;2c"},  {"\033[?", "1;", "2c"},
         {"\033", "[", "0n"}, {"\033[", "0", "n"},
     };
     for (const auto& parts : splits) {
-        for (const std::uint64_t gap :
-             {std::uint64_t{50}, std::uint64_t{300}, std::uint64_t{900}}) {
+        for (const std::int64_t gap : {std::int64_t{50}, std::int64_t{300}, std::int64_t{900}}) {
             SCOPED_TRACE(std::string(parts[1]) + " after " + std::to_string(gap) + " ms");
             const Decoded decoded = decodeApart(parts, gap, until);
             EXPECT_EQ(decoded.codes, Codes{});

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "console/presenter/frame_pacer.h"
+#include "console/presenter/frame_scheduler.h"
 #include "keyboard/key_decoder.h"
 
 namespace quill {
 namespace {
 
-constexpr std::uint64_t noTime = std::numeric_limits<std::uint64_t>::max();
+constexpr std::int64_t noTime = std::numeric_limits<std::int64_t>::max();
 
 // How the fake terminal answers, counted from when the bytes before the
 // question have arrived.
 struct Terminal {
     const char* name = "promptly";
-    std::uint64_t delayMs = 2;
+    std::int64_t delayMs = 2;
     bool answersAttributes = true;
     bool answersStatus = true;
     bool statusAsCursorReport = false;  // ESC [ 1 ; 1 R for the status
@@ -32,7 +32,7 @@ struct Terminal {
 Terminal promptly() {
     return {};
 }
-Terminal late(std::uint64_t delayMs) {
+Terminal late(std::int64_t delayMs) {
     Terminal t;
     t.name = delayMs == 150 ? "late 0.15 s" : "late 0.3 s";
     t.delayMs = delayMs;
@@ -81,8 +81,8 @@ std::vector<Terminal> everyTerminal() {
 }
 
 struct Frame {
-    std::uint64_t sentMs;
-    std::uint64_t arrivedMs;
+    std::int64_t sentMs;
+    std::int64_t arrivedMs;
     int version;
 };
 
@@ -91,10 +91,10 @@ struct LinkRun {
     std::vector<DeviceQuestion> questions;  // after the start-up pair
     std::vector<bool> awaitedAtKey;         // an answer was on its way as each key came
     int finalVersion = 0;
-    std::uint64_t lastKeyMs = 0;
+    std::int64_t lastKeyMs = 0;
     std::string codes;  // what the decoder made of the answers: must stay empty
 
-    std::uint64_t lastArrivalMs() const { return frames.back().arrivedMs; }
+    std::int64_t lastArrivalMs() const { return frames.back().arrivedMs; }
     std::size_t mostInFlight() const {
         std::size_t most = 0;
         for (const Frame& frame : frames) {
@@ -105,46 +105,45 @@ struct LinkRun {
         }
         return most;
     }
-    std::uint64_t lagAfterLastKey() const { return lastArrivalMs() - lastKeyMs; }
+    std::int64_t lagAfterLastKey() const { return lastArrivalMs() - lastKeyMs; }
 };
 
 // A line to the fake terminal that carries a byte in msPerByte: each frame
 // holds the line for its bytes. The loop is the console's: keys are handled
 // (taking stepMs each) whenever one waits; before each, a frame goes out
-// where the pacer and the gate allow it and the model changed, with the
-// question the gate asks for. The terminal's answers come as bytes through a
+// where the scheduler (its pacer and gate) allows it and the model changed,
+// with the question it asks for. The terminal's answers come as bytes through a
 // key decoder, as they do in the console.
 struct SlowLink {
     Terminal terminal;
-    std::uint64_t frameBytes = 120;
-    std::uint64_t firstFrameBytes = 1700;
-    std::uint64_t msPerByte = 1;  // 9600 baud
-    bool queueShows = false;      // a serial line: its output queue shows
-    std::uint64_t stepMs = 1;
+    std::int64_t frameBytes = 120;
+    std::int64_t firstFrameBytes = 1700;
+    std::int64_t msPerByte = 1;  // 9600 baud
+    bool queueShows = false;     // a serial line: its output queue shows
+    std::int64_t stepMs = 1;
 
     struct Chunk {
-        std::uint64_t atMs;
+        std::int64_t atMs;
         std::string bytes;
     };
     // The terminal writes one answer after the other: a split one is not
     // overtaken by the next.
-    mutable std::uint64_t lastChunkMs_ = 0;
+    mutable std::int64_t lastChunkMs_ = 0;
 
-    LinkRun run(const std::vector<std::uint64_t>& keyArrivals) const {
-        FramePacer pacer;
-        FrameGate gate;
+    LinkRun run(const std::vector<std::int64_t>& keyArrivals) const {
+        FrameScheduler scheduler;
         KeyDecoder decoder;
         LinkRun run;
         std::vector<Chunk> pending;
-        std::uint64_t now = 0;
-        std::uint64_t lineFreeMs = 0;
+        std::int64_t now = 0;
+        std::int64_t lineFreeMs = 0;
         std::size_t nextKey = 0;
         int version = 0;
         int sentVersion = -1;
         int frameQuestions = 0;
-        const auto note = [&] { decoder.expectAnswersUntil(gate.answersDueByMs(now)); };
+        const auto note = [&] { decoder.expectAnswersUntil(scheduler.answersDueByMs(now)); };
 
-        gate.probed(now);
+        scheduler.probed(now);
         lineFreeMs = 50 * msPerByte;  // the start-up modes
         answer(lineFreeMs, DeviceQuestion::status, -1, pending);
         answer(lineFreeMs, DeviceQuestion::attributes, -1, pending);
@@ -159,7 +158,7 @@ struct SlowLink {
             decoder.timeout(now);
             for (DeviceQuestion a = decoder.takeDeviceAnswer(); a != DeviceQuestion::none;
                  a = decoder.takeDeviceAnswer()) {
-                gate.answered(a, now);
+                scheduler.answered(a, now);
             }
             note();
             while (decoder.hasCode()) {
@@ -167,40 +166,41 @@ struct SlowLink {
             }
             const bool keyWaiting = nextKey < keyArrivals.size() && keyArrivals[nextKey] <= now;
             const std::size_t queued = queueShows && lineFreeMs > now ? 1 : 0;
-            pacer.noteInput(keyWaiting, now);
-            if (pacer.shouldPresent(keyWaiting, now) && gate.mayPresent(now, queued)) {
+            scheduler.noteInput(keyWaiting, now);
+            if (scheduler.frameDue(keyWaiting, now, queued)) {
                 if (version != sentVersion) {
-                    const std::uint64_t bytes = run.frames.empty() ? firstFrameBytes : frameBytes;
+                    const std::int64_t bytes = run.frames.empty() ? firstFrameBytes : frameBytes;
                     lineFreeMs = std::max(now, lineFreeMs) + bytes * msPerByte;
                     run.frames.push_back({now, lineFreeMs, version});
                     sentVersion = version;
-                    const DeviceQuestion asked = gate.questionFor(now, keyWaiting);
-                    gate.sent(now, bytes, asked);
+                    const DeviceQuestion asked = scheduler.questionFor(now, keyWaiting);
+                    scheduler.presented(now, static_cast<std::size_t>(bytes), asked);
                     note();
                     if (asked != DeviceQuestion::none) {
                         run.questions.push_back(asked);
                         answer(lineFreeMs, asked, frameQuestions++, pending);
                     }
+                } else {
+                    scheduler.presented(now, 0, DeviceQuestion::none);  // nothing changed
                 }
-                pacer.presented();
             }
             if (keyWaiting) {
-                run.awaitedAtKey.push_back(gate.awaitingAnswer(now));
+                run.awaitedAtKey.push_back(scheduler.awaitingAnswer(now));
                 run.lastKeyMs = keyArrivals[nextKey++];
                 ++version;
                 now += stepMs;
                 continue;
             }
-            std::uint64_t wake = nextKey < keyArrivals.size() ? keyArrivals[nextKey] : noTime;
+            std::int64_t wake = nextKey < keyArrivals.size() ? keyArrivals[nextKey] : noTime;
             for (const Chunk& chunk : pending) {
                 wake = std::min(wake, chunk.atMs);
             }
             if (decoder.waitingForMore()) {
                 wake = std::min(wake, decoder.deadlineMs());
             }
-            const int limit = gate.waitLimitMs(now, queued);
+            const int limit = scheduler.waitLimitMs(now, queued);
             if (limit >= 0) {
-                wake = std::min(wake, now + static_cast<std::uint64_t>(limit));
+                wake = std::min(wake, now + static_cast<std::int64_t>(limit));
             }
             if (wake == noTime) {
                 break;
@@ -212,7 +212,7 @@ struct SlowLink {
     }
 
     // The terminal's answer to a question whose bytes before it arrive at arrivedMs.
-    void answer(std::uint64_t arrivedMs, DeviceQuestion asked, int frameQuestion,
+    void answer(std::int64_t arrivedMs, DeviceQuestion asked, int frameQuestion,
                 std::vector<Chunk>& pending) const {
         const Terminal& t = terminal;
         std::string bytes;
@@ -224,8 +224,8 @@ struct SlowLink {
         if (bytes.empty() || (frameQuestion >= 0 && frameQuestion == t.lostAnswer)) {
             return;
         }
-        for (std::uint64_t copy = 0; copy < (t.twice ? 2u : 1u); ++copy) {
-            const std::uint64_t at = std::max(arrivedMs + t.delayMs + copy * 300, lastChunkMs_);
+        for (std::int64_t copy = 0; copy < (t.twice ? 2u : 1u); ++copy) {
+            const std::int64_t at = std::max(arrivedMs + t.delayMs + copy * 300, lastChunkMs_);
             lastChunkMs_ = t.split ? at + 100 : at;
             if (t.split) {
                 pending.push_back({at, bytes.substr(0, 1)});
@@ -238,10 +238,10 @@ struct SlowLink {
     }
 };
 
-std::vector<std::uint64_t> keysEvery(std::uint64_t intervalMs, int count, std::uint64_t from) {
-    std::vector<std::uint64_t> arrivals;
+std::vector<std::int64_t> keysEvery(std::int64_t intervalMs, int count, std::int64_t from) {
+    std::vector<std::int64_t> arrivals;
     for (int i = 0; i < count; ++i) {
-        arrivals.push_back(from + intervalMs * static_cast<std::uint64_t>(i));
+        arrivals.push_back(from + intervalMs * static_cast<std::int64_t>(i));
     }
     return arrivals;
 }
@@ -269,7 +269,7 @@ TEST(FrameGateLinkTest, EveryTerminalShowsTheLastKeyAndNoAnswerIsAKey) {
             // sends before the line is known to be busy; a lost answer lets
             // one more go at its time.
             EXPECT_LE(run.mostInFlight(), terminal.lostAnswer >= 0 ? 3u : 2u);
-            const std::uint64_t lost = terminal.lostAnswer >= 0 ? FrameGate::answerMarginMs : 0;
+            const std::int64_t lost = terminal.lostAnswer >= 0 ? FrameGate::answerMarginMs : 0;
             EXPECT_LE(run.lagAfterLastKey(), 3 * link.frameBytes + terminal.delayMs + 200 + lost);
         }
     }
@@ -320,7 +320,7 @@ TEST(FrameGateLinkTest, FirstSecondKeysAreNeverHeldForAnAnswerThatDoesNotCome) {
         SlowLink link;
         link.terminal = terminal;
         link.frameBytes = link.firstFrameBytes = 1;
-        const std::vector<std::uint64_t> keys = keysEvery(100, 9, 150);
+        const std::vector<std::int64_t> keys = keysEvery(100, 9, 150);
         const LinkRun run = link.run(keys);
         for (std::size_t i = 0; i < keys.size(); ++i) {
             EXPECT_LE(run.frames[i + 1].sentMs, keys[i] + link.stepMs + 1) << i;
@@ -338,7 +338,7 @@ TEST(FrameGateLinkTest, LostAnswerHoldsFramesAboutASecondPastItsTime) {
     link.frameBytes = 5000;
     const LinkRun run = link.run(keysEvery(40, 30, 2000));
     EXPECT_EQ(run.frames.back().version, run.finalVersion);
-    std::uint64_t longestGap = 0;
+    std::int64_t longestGap = 0;
     for (std::size_t i = 2; i < run.frames.size(); ++i) {
         longestGap = std::max(longestGap, run.frames[i].sentMs - run.frames[i - 1].sentMs);
     }
@@ -405,7 +405,7 @@ TEST(FrameGateTest, QuestionHoldsFramesUntilAnsweredOrItsTimeRunsOut) {
     EXPECT_EQ(gate.questionFor(250, false), DeviceQuestion::none);
     gate.sent(150, 50, DeviceQuestion::status);
     EXPECT_FALSE(gate.mayPresent(151, 0));
-    const std::uint64_t deadline = 150 + 100 + FrameGate::answerMarginMs;
+    const std::int64_t deadline = 150 + 100 + FrameGate::answerMarginMs;
     EXPECT_EQ(gate.waitLimitMs(160, 0), static_cast<int>(deadline - 160));
     // The question asked before it releases nothing.
     gate.answered(DeviceQuestion::attributes, 170);
@@ -421,7 +421,7 @@ TEST(FrameGateTest, LostAnswerCountsAsLostAtItsTimeAndTheNextOneCounts) {
     gate.probed(0);
     gate.answered(DeviceQuestion::attributes, 300);  // st over a far link
     gate.sent(300, 2000, DeviceQuestion::attributes);
-    const std::uint64_t deadline = 300 + 300 + FrameGate::answerMarginMs;
+    const std::int64_t deadline = 300 + 300 + FrameGate::answerMarginMs;
     EXPECT_EQ(gate.answersDueByMs(400), deadline);
     EXPECT_FALSE(gate.mayPresent(deadline - 1, 0));
     EXPECT_TRUE(gate.mayPresent(deadline, 0));

@@ -12,15 +12,15 @@ namespace {
 // each takes stepMs to handle, and before each key is taken the pacer is
 // asked, as the console asks it before each read.
 struct KeyRun {
-    std::vector<std::uint64_t> frames;   // when frames went out
-    std::vector<std::uint64_t> handled;  // when each key had been handled
+    std::vector<std::int64_t> frames;   // when frames went out
+    std::vector<std::int64_t> handled;  // when each key had been handled
 };
 
-KeyRun runKeys(const std::vector<std::uint64_t>& arrivals, std::uint64_t stepMs) {
+KeyRun runKeys(const std::vector<std::int64_t>& arrivals, std::int64_t stepMs) {
     FramePacer pacer;
     KeyRun run;
-    std::uint64_t now = 0;
-    for (std::uint64_t arrival : arrivals) {
+    std::int64_t now = 0;
+    for (std::int64_t arrival : arrivals) {
         const bool waiting = arrival <= now;
         pacer.noteInput(waiting, now);
         if (pacer.shouldPresent(waiting, now)) {
@@ -39,33 +39,33 @@ KeyRun runKeys(const std::vector<std::uint64_t>& arrivals, std::uint64_t stepMs)
     return run;
 }
 
-std::vector<std::uint64_t> burst(std::size_t keys, std::uint64_t at) {
-    return std::vector<std::uint64_t>(keys, at);
+std::vector<std::int64_t> burst(std::size_t keys, std::int64_t at) {
+    return std::vector<std::int64_t>(keys, at);
 }
 
 TEST(FramePacerTest, BurstOfKeysGivesOneFrameOfTheFinalScreen) {
     // 200 Down keys in one write, handled well within the longest hold.
-    EXPECT_EQ(runKeys(burst(200, 0), 0).frames, (std::vector<std::uint64_t>{0}));
+    EXPECT_EQ(runKeys(burst(200, 0), 0).frames, (std::vector<std::int64_t>{0}));
 }
 
 TEST(FramePacerTest, BurstAfterALongQuietGivesOneFrame) {
     // The hold is counted from the first frame held back, not from the last
     // frame sent: a burst long after the previous key is still one frame.
-    std::vector<std::uint64_t> arrivals = {0};
+    std::vector<std::int64_t> arrivals = {0};
     const auto later = burst(200, 10000);
     arrivals.insert(arrivals.end(), later.begin(), later.end());
-    EXPECT_EQ(runKeys(arrivals, 0).frames, (std::vector<std::uint64_t>{0, 10000}));
+    EXPECT_EQ(runKeys(arrivals, 0).frames, (std::vector<std::int64_t>{0, 10000}));
 }
 
 TEST(FramePacerTest, KeysTypedSlowerThanTheyAreHandledEachGetAFrame) {
-    std::vector<std::uint64_t> arrivals;
-    for (std::uint64_t t = 0; t < 100; t += 10) {
+    std::vector<std::int64_t> arrivals;
+    for (std::int64_t t = 0; t < 100; t += 10) {
         arrivals.push_back(t);
     }
     const KeyRun run = runKeys(arrivals, 1);
     // The first key was already waiting when the loop began; every later
     // wait for a key comes after a frame of the key before it.
-    EXPECT_EQ(run.frames, (std::vector<std::uint64_t>{1, 11, 21, 31, 41, 51, 61, 71, 81, 91}));
+    EXPECT_EQ(run.frames, (std::vector<std::int64_t>{1, 11, 21, 31, 41, 51, 61, 71, 81, 91}));
 }
 
 TEST(FramePacerTest, ContinuousInputStillPaintsAtLeastEveryLongestHold) {
@@ -73,16 +73,16 @@ TEST(FramePacerTest, ContinuousInputStillPaintsAtLeastEveryLongestHold) {
     // always waits; yet no handled key waits longer than the longest hold to
     // be shown, give or take the handling of one key (the pacer is asked
     // between keys).
-    for (std::uint64_t step : {1u, 3u, 7u, 20u}) {
+    for (std::int64_t step : {1u, 3u, 7u, 20u}) {
         SCOPED_TRACE(step);
-        std::vector<std::uint64_t> arrivals;
-        for (std::uint64_t t = 0; t < 2000; t += step / 2 + 1) {
+        std::vector<std::int64_t> arrivals;
+        for (std::int64_t t = 0; t < 2000; t += step / 2 + 1) {
             arrivals.push_back(t);
         }
         const KeyRun run = runKeys(arrivals, step);
         ASSERT_GT(run.frames.size(), 2000 / (FramePacer::longestHoldMs + 2 * step));
         std::size_t frame = 0;
-        for (std::uint64_t handled : run.handled) {
+        for (std::int64_t handled : run.handled) {
             while (run.frames[frame] < handled) {
                 ++frame;
             }
@@ -93,7 +93,7 @@ TEST(FramePacerTest, ContinuousInputStillPaintsAtLeastEveryLongestHold) {
 
 TEST(FramePacerTest, ForcedFrameStartsTheHoldAfresh) {
     FramePacer pacer;
-    const auto shouldPresent = [&pacer](bool waiting, std::uint64_t now) {
+    const auto shouldPresent = [&pacer](bool waiting, std::int64_t now) {
         pacer.noteInput(waiting, now);
         return pacer.shouldPresent(waiting, now);
     };

@@ -149,10 +149,10 @@ TEST(KeyDecoderTiming, EmptyFeedDoesNotExtendTheWait) {
 
 TEST(KeyDecoderTiming, NothingHeldMeansNoDeadline) {
     KeyDecoder decoder;
-    EXPECT_EQ(decoder.deadlineMs(), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(decoder.deadlineMs(), std::numeric_limits<std::int64_t>::max());
     decoder.feed("\033[A", startMs);
     EXPECT_FALSE(decoder.waitingForMore());
-    EXPECT_EQ(decoder.deadlineMs(), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(decoder.deadlineMs(), std::numeric_limits<std::int64_t>::max());
 }
 
 TEST(KeyDecoderTiming, UnfinishedSequenceIsDroppedAtTheDeadline) {
@@ -257,7 +257,7 @@ TEST(KeyDecoderTiming, UnendedPasteOrStringIsSkippedUntilQuiet) {
         std::string_view label;
         std::string_view opening;
         std::string_view more;  // fed just before the wait runs out
-        std::uint64_t waitMs;
+        std::int64_t waitMs;
         std::string_view after;
     } cases[] = {
         {"paste", "\033[200~abc", "def", KeyDecoder::pasteWaitMs, "y"},

@@ -12,7 +12,7 @@ using testing::MenuFixture;
 namespace keys = testing::keys;
 using Kind = MouseAction::Kind;
 
-MouseAction press(int column, int row, std::uint64_t timeMs = 1000) {
+MouseAction press(int column, int row, std::int64_t timeMs = 1000) {
     return {Kind::press, column, row, timeMs};
 }
 const MouseAction wheelDown{Kind::wheelDown, 40, 10, 0};

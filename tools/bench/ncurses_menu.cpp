@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <utility>
 
-#include "console/cp437.h"
 #include "console/screen_console.h"
 #include "control/menu.h"
 #include "host/system/posix_system.h"
 #include "keyboard/key_decoder.h"
+#include "text/cp437.h"
 
 // curses.h defines macros named like common words (timeout, clear, ...): it
 // comes last so that they cannot reach any other header.

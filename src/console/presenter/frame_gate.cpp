@@ -11,7 +11,7 @@ unsigned kindBit(DeviceQuestion kind) {
 
 }  // namespace
 
-void FrameGate::probed(std::uint64_t nowMs) {
+void FrameGate::probed(std::int64_t nowMs) {
     forgetLost(nowMs);
     for (const DeviceQuestion kind : {DeviceQuestion::status, DeviceQuestion::attributes}) {
         push({kind, nowMs, 0, nowMs + expectedRoundTripMs(0) + answerMarginMs, false});
@@ -19,11 +19,11 @@ void FrameGate::probed(std::uint64_t nowMs) {
     lastKind_ = DeviceQuestion::attributes;
 }
 
-DeviceQuestion FrameGate::questionFor(std::uint64_t nowMs, bool keysWaiting) const {
+DeviceQuestion FrameGate::questionFor(std::int64_t nowMs, bool keysWaiting) const {
     if (answeredKinds_ == 0) {
         return DeviceQuestion::none;
     }
-    const std::uint64_t roundTrip = expectedRoundTripMs(lastFrameBytes_);
+    const std::int64_t roundTrip = expectedRoundTripMs(lastFrameBytes_);
     const bool frameOnItsWay = framed_ && nowMs < lastFrameMs_ + roundTrip;
     const bool justReleased = heldAnswered_ && nowMs < lastHeldAnswerMs_ + roundTrip;
     if (!keysWaiting && !frameOnItsWay && !justReleased) {
@@ -36,7 +36,7 @@ DeviceQuestion FrameGate::questionFor(std::uint64_t nowMs, bool keysWaiting) con
                                                : DeviceQuestion::status;
 }
 
-void FrameGate::sent(std::uint64_t nowMs, std::size_t frameBytes, DeviceQuestion question) {
+void FrameGate::sent(std::int64_t nowMs, std::size_t frameBytes, DeviceQuestion question) {
     forgetLost(nowMs);
     framed_ = true;
     lastFrameMs_ = nowMs;
@@ -44,12 +44,12 @@ void FrameGate::sent(std::uint64_t nowMs, std::size_t frameBytes, DeviceQuestion
     if (question == DeviceQuestion::none) {
         return;
     }
-    const std::uint64_t deadline = nowMs + expectedRoundTripMs(frameBytes) + answerMarginMs;
+    const std::int64_t deadline = nowMs + expectedRoundTripMs(frameBytes) + answerMarginMs;
     push({question, nowMs, frameBytes, deadline, true});
     lastKind_ = question;
 }
 
-void FrameGate::answered(DeviceQuestion question, std::uint64_t nowMs) {
+void FrameGate::answered(DeviceQuestion question, std::int64_t nowMs) {
     forgetLost(nowMs);
     for (std::size_t i = 0; i < askedCount_; ++i) {
         if (asked_[i].kind != question) {
@@ -68,7 +68,7 @@ void FrameGate::answered(DeviceQuestion question, std::uint64_t nowMs) {
     // its question counted as lost.
 }
 
-bool FrameGate::mayPresent(std::uint64_t nowMs, std::size_t queuedBytes) const {
+bool FrameGate::mayPresent(std::int64_t nowMs, std::size_t queuedBytes) const {
     if (queuedBytes > 0) {
         return false;
     }
@@ -80,12 +80,12 @@ bool FrameGate::mayPresent(std::uint64_t nowMs, std::size_t queuedBytes) const {
     return true;
 }
 
-bool FrameGate::awaitingAnswer(std::uint64_t nowMs) const {
+bool FrameGate::awaitingAnswer(std::int64_t nowMs) const {
     return answersDueByMs(nowMs) != 0;
 }
 
-std::uint64_t FrameGate::answersDueByMs(std::uint64_t nowMs) const {
-    std::uint64_t latest = 0;
+std::int64_t FrameGate::answersDueByMs(std::int64_t nowMs) const {
+    std::int64_t latest = 0;
     for (std::size_t i = 0; i < askedCount_; ++i) {
         if (asked_[i].deadlineMs > nowMs) {
             latest = std::max(latest, asked_[i].deadlineMs);
@@ -94,7 +94,7 @@ std::uint64_t FrameGate::answersDueByMs(std::uint64_t nowMs) const {
     return latest;
 }
 
-DeviceQuestion FrameGate::lastAwaited(std::uint64_t nowMs) const {
+DeviceQuestion FrameGate::lastAwaited(std::int64_t nowMs) const {
     for (std::size_t i = askedCount_; i > 0; --i) {
         if (asked_[i - 1].deadlineMs > nowMs) {
             return asked_[i - 1].kind;
@@ -103,8 +103,8 @@ DeviceQuestion FrameGate::lastAwaited(std::uint64_t nowMs) const {
     return DeviceQuestion::none;
 }
 
-int FrameGate::waitLimitMs(std::uint64_t nowMs, std::size_t queuedBytes) const {
-    std::uint64_t held = 0;
+int FrameGate::waitLimitMs(std::int64_t nowMs, std::size_t queuedBytes) const {
+    std::int64_t held = 0;
     for (std::size_t i = 0; i < askedCount_; ++i) {
         if (asked_[i].holdsFrames && asked_[i].deadlineMs > nowMs) {
             held = std::max(held, asked_[i].deadlineMs);
@@ -131,28 +131,28 @@ void FrameGate::dropUntil(std::size_t index) {
     askedCount_ -= index;
 }
 
-void FrameGate::forgetLost(std::uint64_t nowMs) {
+void FrameGate::forgetLost(std::int64_t nowMs) {
     const auto kept =
         std::remove_if(asked_.begin(), asked_.begin() + static_cast<std::ptrdiff_t>(askedCount_),
                        [nowMs](const Question& q) { return q.deadlineMs <= nowMs; });
     askedCount_ = static_cast<std::size_t>(kept - asked_.begin());
 }
 
-void FrameGate::measure(const Question& question, std::uint64_t nowMs) {
-    const std::uint64_t roundTrip = nowMs > question.askedMs ? nowMs - question.askedMs : 0;
+void FrameGate::measure(const Question& question, std::int64_t nowMs) {
+    const std::int64_t roundTrip = nowMs > question.askedMs ? nowMs - question.askedMs : 0;
     if (question.bytes < speedSampleBytes) {
         roundTripMs_ = roundTrip;
         return;
     }
-    const std::uint64_t micros = roundTrip * 1000 / question.bytes;
+    const std::int64_t micros = roundTrip * 1000 / static_cast<std::int64_t>(question.bytes);
     microsPerByte_ = microsPerByte_ == 0 ? micros : std::min(microsPerByte_, micros);
 }
 
 // The round trip of a small frame, or the bytes at the line's speed; the
 // speed is measured on large frames only, so that a latency measured on a
 // few bytes never scales with a large frame's size.
-std::uint64_t FrameGate::expectedRoundTripMs(std::size_t bytes) const {
-    return std::max<std::uint64_t>(roundTripMs_, bytes * microsPerByte_ / 1000);
+std::int64_t FrameGate::expectedRoundTripMs(std::size_t bytes) const {
+    return std::max(roundTripMs_, static_cast<std::int64_t>(bytes) * microsPerByte_ / 1000);
 }
 
 bool FrameGate::answers(DeviceQuestion kind) const {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/device_question.h"
+#include "text/device_question.h"
 
 namespace quill {
 
@@ -34,10 +34,10 @@ namespace quill {
 class FrameGate {
   public:
     // How long past its expected time an answer may still come.
-    static constexpr std::uint64_t answerMarginMs = 1000;
+    static constexpr std::int64_t answerMarginMs = 1000;
     // How often a queue that holds frames is looked at again: nothing wakes
     // the program when it empties.
-    static constexpr std::uint64_t queueRecheckMs = 10;
+    static constexpr std::int64_t queueRecheckMs = 10;
     // A frame at least this large shows the line's time per byte, hardly
     // blurred by its latency.
     static constexpr std::size_t speedSampleBytes = 512;
@@ -45,46 +45,46 @@ class FrameGate {
 
     // Records the first questions, both kinds, sent at nowMs with the
     // start-up bytes.
-    void probed(std::uint64_t nowMs);
+    void probed(std::int64_t nowMs);
     // The question a frame going out at nowMs carries: one of a kind the
     // terminal answers, where the frame before may still be on its way or
     // was held for an answer, or keys wait to be handled; else none.
-    DeviceQuestion questionFor(std::uint64_t nowMs, bool keysWaiting) const;
+    DeviceQuestion questionFor(std::int64_t nowMs, bool keysWaiting) const;
     // A frame of frameBytes went out at nowMs followed by question (none
     // for a frame sent unasked).
-    void sent(std::uint64_t nowMs, std::size_t frameBytes, DeviceQuestion question);
+    void sent(std::int64_t nowMs, std::size_t frameBytes, DeviceQuestion question);
     // The terminal answered at nowMs. Answers come in order: questions
     // asked before the one answered are then answered never.
-    void answered(DeviceQuestion question, std::uint64_t nowMs);
+    void answered(DeviceQuestion question, std::int64_t nowMs);
 
     // Whether a paced frame may go out now; queuedBytes is what the
     // terminal's output queue still holds.
-    bool mayPresent(std::uint64_t nowMs, std::size_t queuedBytes) const;
+    bool mayPresent(std::int64_t nowMs, std::size_t queuedBytes) const;
     // Whether an answer may still come for a question asked.
-    bool awaitingAnswer(std::uint64_t nowMs) const;
+    bool awaitingAnswer(std::int64_t nowMs) const;
     // The latest time an answer may still come; 0 when none is awaited.
-    std::uint64_t answersDueByMs(std::uint64_t nowMs) const;
+    std::int64_t answersDueByMs(std::int64_t nowMs) const;
     // The kind of the question asked last among those awaited; none when none.
-    DeviceQuestion lastAwaited(std::uint64_t nowMs) const;
+    DeviceQuestion lastAwaited(std::int64_t nowMs) const;
     // How long the program may wait for input before asking mayPresent or
     // awaitingAnswer again; -1 when nothing held needs a wake-up.
-    int waitLimitMs(std::uint64_t nowMs, std::size_t queuedBytes) const;
+    int waitLimitMs(std::int64_t nowMs, std::size_t queuedBytes) const;
 
   private:
     struct Question {
         DeviceQuestion kind = DeviceQuestion::none;
-        std::uint64_t askedMs = 0;
+        std::int64_t askedMs = 0;
         std::size_t bytes = 0;  // sent before it since the frame began
-        std::uint64_t deadlineMs = 0;
+        std::int64_t deadlineMs = 0;
         bool holdsFrames = false;
     };
 
     void push(const Question& question);
     void dropUntil(std::size_t index);
-    void forgetLost(std::uint64_t nowMs);
-    void measure(const Question& question, std::uint64_t nowMs);
+    void forgetLost(std::int64_t nowMs);
+    void measure(const Question& question, std::int64_t nowMs);
     // How long a frame of bytes should take to be answered.
-    std::uint64_t expectedRoundTripMs(std::size_t bytes) const;
+    std::int64_t expectedRoundTripMs(std::size_t bytes) const;
     bool answers(DeviceQuestion kind) const;
 
     std::array<Question, capacity> asked_{};
@@ -92,14 +92,14 @@ class FrameGate {
     unsigned answeredKinds_ = 0;  // a bit for each kind the terminal has answered
     DeviceQuestion lastKind_ = DeviceQuestion::none;
 
-    std::uint64_t lastFrameMs_ = 0;
+    std::int64_t lastFrameMs_ = 0;
     std::size_t lastFrameBytes_ = 0;
     bool framed_ = false;
-    std::uint64_t lastHeldAnswerMs_ = 0;  // an answer that released a frame
+    std::int64_t lastHeldAnswerMs_ = 0;  // an answer that released a frame
     bool heldAnswered_ = false;
 
-    std::uint64_t roundTripMs_ = 0;    // the last one measured on a small frame
-    std::uint64_t microsPerByte_ = 0;  // the least seen on a large frame; 0 unknown
+    std::int64_t roundTripMs_ = 0;    // the last one measured on a small frame
+    std::int64_t microsPerByte_ = 0;  // the least seen on a large frame; 0 unknown
 };
 
 }  // namespace quill

@@ -2,14 +2,14 @@
 
 namespace quill {
 
-void FramePacer::noteInput(bool inputWaiting, std::uint64_t nowMs) {
+void FramePacer::noteInput(bool inputWaiting, std::int64_t nowMs) {
     if (inputWaiting && !holding_) {
         holding_ = true;
         holdingSinceMs_ = nowMs;
     }
 }
 
-bool FramePacer::shouldPresent(bool inputWaiting, std::uint64_t nowMs) const {
+bool FramePacer::shouldPresent(bool inputWaiting, std::int64_t nowMs) const {
     return !inputWaiting || (holding_ && nowMs >= holdingSinceMs_ + longestHoldMs);
 }
 

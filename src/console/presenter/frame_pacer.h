@@ -12,19 +12,19 @@ namespace quill {
 // is told the time rather than reading a clock, so tests drive it.
 class FramePacer {
   public:
-    static constexpr std::uint64_t longestHoldMs = 50;
+    static constexpr std::int64_t longestHoldMs = 50;
 
     // Told whenever a frame could go out whether input waits: the hold
     // starts with the first time it does.
-    void noteInput(bool inputWaiting, std::uint64_t nowMs);
+    void noteInput(bool inputWaiting, std::int64_t nowMs);
     // Whether a frame should go out now (noteInput told first).
-    bool shouldPresent(bool inputWaiting, std::uint64_t nowMs) const;
+    bool shouldPresent(bool inputWaiting, std::int64_t nowMs) const;
     // A frame went out, asked for or not (a wait or a handover forces one).
     void presented() { holding_ = false; }
 
   private:
     bool holding_ = false;
-    std::uint64_t holdingSinceMs_ = 0;
+    std::int64_t holdingSinceMs_ = 0;
 };
 
 }  // namespace quill

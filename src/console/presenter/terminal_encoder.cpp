@@ -1,17 +1,15 @@
 #include "console/presenter/terminal_encoder.h"
 
 #include <algorithm>
-#include <utility>
 
-#include "console/cp437.h"
 #include "ports/decimal.h"
+#include "text/cp437.h"
 
 namespace quill {
 
 namespace {
 
 constexpr std::string_view clearWholeScreen = "\x1b[H\x1b[2J";
-constexpr std::string_view resetRegion = "\x1b[r";
 constexpr std::string_view eraseLine = "\x1b[K";
 
 // DOS numbers its colours blue-green-red, ANSI red-green-blue.
@@ -33,8 +31,8 @@ int csiLength(int value) {
 
 }  // namespace
 
-TerminalEncoder::TerminalEncoder(TerminalCapabilities capabilities, CharacterMode mode)
-    : caps_(std::move(capabilities)), mode_(mode) {
+TerminalEncoder::TerminalEncoder(const TerminalCapabilities& capabilities, CharacterMode mode)
+    : caps_(capabilities), mode_(mode) {
     if (!caps_.enterLineDrawing.empty() && !caps_.exitLineDrawing.empty()) {
         const std::string_view pairs = caps_.lineDrawingPairs;
         for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
@@ -76,7 +74,7 @@ void TerminalEncoder::resetCharacterSet() {
 
 void TerminalEncoder::resetScrollRegion() {
     if (caps_.scrollRegion) {
-        send(resetRegion);
+        send(scrollRegionReset);
         cursorKnown_ = false;  // setting the region homes the cursor
         wrapRow_ = 0;
     }
@@ -176,7 +174,7 @@ std::uint8_t TerminalEncoder::scrollBand(int top, int bottom, bool up, int count
     for (int i = 0; i < count; ++i) {
         send(up ? "\n" : "\x1bM");  // LF at the bottom margin, RI at the top
     }
-    send(resetRegion);
+    send(scrollRegionReset);
     cursorKnown_ = false;
     return fill;
 }

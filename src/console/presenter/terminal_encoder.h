@@ -18,7 +18,10 @@ namespace quill {
 // encoder knows nothing of the screen, only the prices of its forms.
 class TerminalEncoder {
   public:
-    TerminalEncoder(TerminalCapabilities capabilities, CharacterMode mode);
+    // The whole screen as the scroll region (DECSTBM without parameters).
+    static constexpr std::string_view scrollRegionReset = "\x1b[r";
+
+    TerminalEncoder(const TerminalCapabilities& capabilities, CharacterMode mode);
 
     const TerminalCapabilities& capabilities() const { return caps_; }
 

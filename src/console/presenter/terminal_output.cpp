@@ -1,9 +1,8 @@
 #include "console/presenter/terminal_output.h"
 
 #include <algorithm>
-#include <utility>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace quill {
 
@@ -62,8 +61,8 @@ int terminalRowOf(int row, int top) {
 
 }  // namespace
 
-TerminalOutput::TerminalOutput(TerminalCapabilities capabilities, CharacterMode mode)
-    : encoder_(std::move(capabilities), mode), diff_(encoder_) {}
+TerminalOutput::TerminalOutput(const TerminalCapabilities& capabilities, CharacterMode mode)
+    : encoder_(capabilities, mode), diff_(encoder_) {}
 
 std::string_view TerminalOutput::enter(bool cursorVisible) {
     encoder_.startFrame();

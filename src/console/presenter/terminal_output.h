@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "console/device_question.h"
 #include "console/presenter/screen_diff.h"
 #include "console/presenter/terminal_encoder.h"
 #include "console/terminal_capabilities.h"
 #include "console/text_screen.h"
+#include "text/device_question.h"
 
 namespace quill {
 
@@ -33,7 +33,7 @@ class TerminalOutput {
     // screen leaves blank.
     static constexpr int leastRows = TextScreen::rows - 1;
 
-    explicit TerminalOutput(TerminalCapabilities capabilities,
+    explicit TerminalOutput(const TerminalCapabilities& capabilities,
                             CharacterMode mode = CharacterMode::utf8);
 
     // Takes the terminal over: alternate screen, keypad mode, default colours,

@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "posix/pending_removal.h"
+#include "terminal/console/terminal_console.h"
 #include "terminal/job_control.h"
-#include "terminal/terminal_console.h"
 
 // The terminal's half of the hand-over: lending the terminal to the transfer
 // program and taking it back, and every way out that gives it back for good.
@@ -25,14 +25,14 @@ constexpr std::string_view narrowColumns = "\x1b[?3l";
 
 void TerminalConsole::releaseTerminal() {
     present();
-    awaitDeviceAnswer();
+    pump_.waitForAwaitedAnswer();
     // The program that takes over writes in the colours the menu writes in,
     // and sees the cursor, as a shell gives a job the terminal.
     const TerminalCapabilities& caps = output_.capabilities();
     const std::string_view colours = output_.writingColours(screen_);
-    terminal::write(colours);
-    terminal::write(caps.keypadOff);
-    terminal::write(caps.cursorNormal);
+    tty_.write(colours);
+    tty_.write(caps.keypadOff);
+    tty_.write(caps.cursorNormal);
     setMouseReporting(false);
     terminal::lendToChild({caps.enterAlternateScreen, colours, caps.keypadOff, caps.cursorNormal});
 }
@@ -45,13 +45,13 @@ void TerminalConsole::releaseTerminal() {
 // whatever the width, and clears the screen.
 void TerminalConsole::reclaimTerminal() {
     terminal::takeBackFromChild();
-    terminal::write(reverseScreenOff);
-    if (terminal::size().columns == wideColumns && terminal::columnsWhenLent() != wideColumns) {
-        terminal::write(narrowColumns);
+    tty_.write(reverseScreenOff);
+    if (tty_.size().columns == wideColumns && terminal::columnsWhenLent() != wideColumns) {
+        tty_.write(narrowColumns);
     }
-    terminal::write(output_.capabilities().enterAlternateScreen);
-    terminal::write(modeResets_);
-    terminal::write(output_.capabilities().keypadOn);
+    tty_.write(output_.capabilities().enterAlternateScreen);
+    tty_.write(modeResets_);
+    tty_.write(output_.capabilities().keypadOn);
     setMouseReporting(true);
     output_.invalidate();
 }
@@ -59,9 +59,9 @@ void TerminalConsole::reclaimTerminal() {
 // The menu's screen is left as it is: it goes with the alternate screen.
 void TerminalConsole::restoreTerminal() {
     if (started_) {
-        awaitDeviceAnswer();
+        pump_.waitForAwaitedAnswer();
     }
-    terminal::restore();
+    tty_.giveBack();
     started_ = false;
 }
 
@@ -69,21 +69,21 @@ void TerminalConsole::restoreTerminalKeepingScreen() {
     const bool wasStarted = started_;
     restoreTerminal();
     if (wasStarted) {
-        const TerminalSize size = terminal::size();
-        terminal::write(output_.farewell(screen_, size.columns, size.rows));
+        const TerminalSize size = tty_.size();
+        tty_.write(output_.farewell(screen_, size.columns, size.rows));
     }
 }
 
 void TerminalConsole::ctrlBreak() {
     removePendingFile();
     terminal::takeInterrupt();
-    awaitDeviceAnswer();  // before the input is dropped, with the answer in it
-    decoder_.clear();
+    pump_.waitForAwaitedAnswer();  // before the input is dropped, with the answer in it
+    pump_.decoder().clear();
     ahead_ = {};
-    discardWaitingInput();
+    pump_.discardWaitingInput();
     // The caret and C go to the screen the user is given back.
     restoreTerminal();
-    terminal::write("^C\r\n");
+    tty_.write("^C\r\n");
     std::_Exit(ctrlBreakExitCode);
 }
 

@@ -1,0 +1,13 @@
+#include "console/presenter/frame_scheduler.h"
+
+namespace quill {
+
+void FrameScheduler::presented(std::int64_t nowMs, std::size_t frameBytes,
+                               DeviceQuestion question) {
+    if (frameBytes > 0) {
+        gate_.sent(nowMs, frameBytes, question);
+    }
+    pacer_.presented();
+}
+
+}  // namespace quill

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+
+#include "console/presenter/frame_scheduler.h"
+#include "console/presenter/terminal_output.h"
+#include "console/screen_console.h"
+#include "ports/bounded_text.h"
+#include "ports/system_services.h"
+#include "terminal/console/input_pump.h"
+#include "terminal/console/tty.h"
+#include "terminal/terminal.h"
+
+namespace quill {
+
+// The console on the real terminal, as the menu sees it: the cell model is
+// shown by the presenter whenever the program waits for a key (while keys
+// are typed ahead, only as the frame scheduler says), and keys come through
+// the input pump's decoder. Ctrl-L repaints the whole screen and Ctrl-Z
+// suspends; neither reaches the menu. While the size notice hides the menu,
+// keys are dropped but F5. It also hands the terminal to child programs and
+// gives it back at the end (terminal_handover.cpp). With QUILLBARROW_MOUSE=1
+// it asks the terminal for mouse reports.
+class TerminalConsole : public ScreenConsole, public TerminalHandover {
+  public:
+    TerminalConsole(const TerminalCapabilities& capabilities, CharacterMode mode,
+                    Tty& tty = realTty());
+
+    // Raw mode, signal handlers, the alternate screen. False, with nothing
+    // touched, where the bytes that give the terminal back would not fit the
+    // room the signal handlers keep for them.
+    bool start();
+
+    std::uint8_t readKey() override;
+    bool keyPressed() override;
+    void waitForKeystroke() override;
+    MouseAction lastMouseAction() override { return mouseAction_; }
+
+    void releaseTerminal() override;
+    void reclaimTerminal() override;
+    void breakIfInterrupted() override { beforeConsoleUse(); }
+    void restoreTerminal() override;
+    void restoreTerminalKeepingScreen() override;
+
+    // Sends the difference between the model and the terminal, unpaced and
+    // with no question after it.
+    void present();
+
+  protected:
+    void beforeConsoleUse() override;
+
+  private:
+    // The modes the screen relies on, put back before it is repainted whole.
+    using ModeResets = BoundedText<256>;
+    // One byte more than the signal handlers keep, so that a longer
+    // sequence is refused rather than cut.
+    using RestoreBytes = BoundedText<terminal::restoreCapacity + 1>;
+
+    // The next code for the menu, taken from the decoder ahead of the read so
+    // that keyPressed and readKey see past a Ctrl-L or a Ctrl-Z.
+    struct AheadCode {
+        bool ready = false;
+        std::uint8_t code = 0;
+        bool mouse = false;  // mouseScanCode after a 0, with its action
+        MouseAction action;
+    };
+
+    // Takes codes from the decoder until one for the menu waits, acting on
+    // the Ctrl-Ls and Ctrl-Zs before it; true when one waits. A Ctrl-Z
+    // stops the program where the shell has job control and does nothing
+    // otherwise.
+    bool pullNextCode();
+    std::uint8_t takeNextCode();
+    // A frame unless keys wait to be handled, and then as the scheduler says.
+    void presentWhenDue();
+    // One wait for input, bounded while the decoder holds the start of a
+    // sequence or the scheduler holds a frame, then reads it.
+    void waitForInputAndRead();
+    // False while the terminal is too small and the size notice shows.
+    bool menuShown() const;
+    void dropKeysWhileHidden();
+    // A frame, where it changed anything; a paced one carries the question
+    // the scheduler asks for (keysWaiting: more input waits to be handled).
+    void sendFrame(bool paced, bool keysWaiting);
+
+    // The terminal's mouse reports, only where the user asked for them.
+    void setMouseReporting(bool on);
+    // The bytes that give the terminal back, mouse reports off included.
+    RestoreBytes restoreSequence();
+    // After a stop: raw mode, the screen taken again and repainted whole.
+    void resumeIfContinued();
+
+    [[noreturn]] void ctrlBreak();
+    [[noreturn]] void terminalGone();
+
+    Tty& tty_;
+    TerminalOutput output_;
+    FrameScheduler scheduler_;
+    InputPump pump_;
+    ModeResets modeResets_;
+    bool started_ = false;
+
+    AheadCode ahead_;
+    bool afterPrefix_ = false;      // the last code taken from the decoder was a 0 prefix
+    bool passingScanCode_ = false;  // F5's two codes go to the menu at the size notice
+    MouseAction mouseAction_;
+    bool mouseWanted_ = false;
+};
+
+}  // namespace quill

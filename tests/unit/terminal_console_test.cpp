@@ -1,0 +1,184 @@
+#include "terminal/console/terminal_console.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/presenter/frame_gate.h"
+#include "keyboard/key_meaning.h"
+#include "support/emulated_tty.h"
+#include "support/presenter_session.h"
+
+namespace quill {
+namespace {
+
+using testing::Answers;
+using testing::EmulatedTty;
+using testing::lateAnswers;
+using testing::noAnswers;
+using testing::promptAnswers;
+
+constexpr int waitsForAKey = -1;
+
+// The console the menu sees over an emulated xterm, started; the clock at 1000.
+struct ConsoleRun {
+    explicit ConsoleRun(Answers answers = promptAnswers(), int columns = 80, int rows = 25)
+        : tty(answers, columns, rows), console(testing::xterm256(), CharacterMode::utf8, tty) {
+        EXPECT_TRUE(console.start());
+    }
+
+    // The code readKey gives, or waitsForAKey where it would wait for one.
+    int readKey() {
+        try {
+            return console.readKey();
+        } catch (const testing::WaitsForAKey&) {
+            return waitsForAKey;
+        }
+    }
+    // Reads every key typed, each written into the model as the menu would
+    // echo it and taking handleMs, until the console waits for a key.
+    int handleEveryKey(std::int64_t handleMs = 0) {
+        int handled = 0;
+        for (int code = readKey(); code != waitsForAKey; code = readKey()) {
+            console.writeText(std::string(1, static_cast<char>(code)));
+            tty.advance(handleMs);
+            ++handled;
+        }
+        return handled;
+    }
+    // Where the emulated terminal differs from the model ("" where it shows it).
+    std::string mismatch() const {
+        return tty.screen.faultReport() + testing::mismatches(tty.screen, console.screen(), 80, 25);
+    }
+    std::string shown(int row, std::size_t length) const {
+        return tty.screen.rowText(row).substr(0, length);
+    }
+
+    EmulatedTty tty;
+    TerminalConsole console;
+};
+
+TEST(TerminalConsoleTest, KeyTypedShowsInTheNextFrame) {
+    ConsoleRun run;
+    run.console.writeText("menu");
+    EXPECT_EQ(run.readKey(), waitsForAKey);
+    EXPECT_EQ(run.shown(1, 4), "menu");
+    run.tty.type("x");
+    EXPECT_EQ(run.readKey(), 'x');
+    run.console.writeText("x");
+    EXPECT_EQ(run.readKey(), waitsForAKey);
+    EXPECT_EQ(run.shown(1, 5), "menux");
+    EXPECT_EQ(run.mismatch(), "");
+}
+
+TEST(TerminalConsoleTest, ReadsNoFurtherThanTheNextKey) {
+    // What the menu has not handled stays in the terminal, for a program it
+    // hands the terminal to.
+    ConsoleRun run;
+    run.tty.type("a\x1b[Bb");
+    EXPECT_EQ(run.readKey(), 'a');
+    EXPECT_EQ(run.tty.unread(), "\x1b[Bb");
+    EXPECT_TRUE(run.console.keyPressed());
+    EXPECT_EQ(run.tty.unread(), "b");
+    EXPECT_EQ(run.readKey(), 0);
+    EXPECT_EQ(run.readKey(), scanCode::down);
+    EXPECT_EQ(run.tty.unread(), "b");
+}
+
+TEST(TerminalConsoleTest, KeysTypedAheadAreHandledBeforeOneFrame) {
+    ConsoleRun run;
+    EXPECT_EQ(run.readKey(), waitsForAKey);
+    const std::size_t framesBefore = run.tty.writes().size();
+    run.tty.type("abcdef");
+    EXPECT_EQ(run.handleEveryKey(), 6);
+    EXPECT_EQ(run.tty.writes().size(), framesBefore + 1);
+    EXPECT_EQ(run.shown(1, 6), "abcdef");
+    EXPECT_EQ(run.mismatch(), "");
+}
+
+TEST(TerminalConsoleTest, CtrlLRepaintsTheWholeScreenAndNeverReachesTheMenu) {
+    ConsoleRun run;
+    run.console.writeText("menu");
+    EXPECT_EQ(run.readKey(), waitsForAKey);
+    // Another program wrote over the screen behind the console's back.
+    run.tty.screen.feed("\x1b[1;1Hnoise\x1b[10;10Hmore noise");
+    run.tty.type("\x0c");
+    EXPECT_EQ(run.readKey(), waitsForAKey);
+    EXPECT_EQ(run.mismatch(), "");
+    EXPECT_NE(run.tty.writes().back().find("\x1b[2J"), std::string::npos);
+}
+
+TEST(TerminalConsoleTest, SizeNoticeDropsKeysButF5) {
+    ConsoleRun run(promptAnswers(), 60, 20);
+    EXPECT_EQ(run.readKey(), waitsForAKey);
+    EXPECT_NE(run.tty.screen.rowText(10).find(TerminalOutput::sizeNotice), std::string::npos);
+    run.tty.type("ab\x1b[B\x1b[15~c\x1b[A");
+    EXPECT_EQ(run.readKey(), 0);
+    EXPECT_EQ(run.readKey(), scanCode::f5);
+    EXPECT_EQ(run.readKey(), waitsForAKey);
+    EXPECT_EQ(run.tty.unread(), "");
+}
+
+TEST(TerminalConsoleTest, AwaitedAnswerIsTakenBeforeAHandOverAndKeysAfterItStay) {
+    // The start-up questions are answered 300 ms late, a key comes after
+    // the answers; a terminal that never answers holds the hand-over for the
+    // questions' time and no longer.
+    struct Case {
+        const char* name;
+        Answers answers;
+        std::int64_t handedOverAtMs;
+    };
+    for (const Case& c : {Case{"late", lateAnswers(300), 1300},
+                          Case{"never", noAnswers(), 1000 + FrameGate::answerMarginMs}}) {
+        SCOPED_TRACE(c.name);
+        ConsoleRun run(c.answers);
+        run.tty.typeAt(2500, "k");
+        run.console.releaseTerminal();
+        EXPECT_EQ(run.tty.nowMs(), c.handedOverAtMs);
+        run.tty.advance(2500 - run.tty.nowMs());
+        EXPECT_EQ(run.tty.unread(), "k");  // for the program the terminal is handed to
+        run.console.reclaimTerminal();
+    }
+}
+
+// Keys 33 ms apart, each handled in 5 ms, from 1.5 s after the start on.
+int typeHeldKey(ConsoleRun& run, int keys) {
+    for (int i = 0; i < keys; ++i) {
+        run.tty.typeAt(2500 + 33 * i, "k");
+    }
+    return run.handleEveryKey(5);
+}
+
+TEST(TerminalConsoleTest, TerminalThatNeverAnswersGetsEveryFrame) {
+    ConsoleRun run(noAnswers());
+    EXPECT_EQ(run.readKey(), waitsForAKey);
+    const std::size_t framesBefore = run.tty.writes().size();
+    EXPECT_EQ(typeHeldKey(run, 40), 40);
+    EXPECT_EQ(run.tty.writes().size(), framesBefore + 40);
+    EXPECT_EQ(run.tty.questionsAsked(), 0);
+    EXPECT_EQ(run.mismatch(), "");
+}
+
+TEST(TerminalConsoleTest, LateAnswerHoldsAtMostOneFrame) {
+    // A round trip of 300 ms: frames wait for the answer to the one before,
+    // never more than one on its way, and the last shows the last key.
+    ConsoleRun run(lateAnswers(300));
+    EXPECT_EQ(run.readKey(), waitsForAKey);
+    const std::size_t framesBefore = run.tty.writes().size();
+    EXPECT_EQ(typeHeldKey(run, 40), 40);
+    const std::size_t frames = run.tty.writes().size() - framesBefore;
+    EXPECT_GT(run.tty.questionsAsked(), 0);
+    EXPECT_LT(frames, 40u / 3);
+    const std::vector<int>& awaited = run.tty.awaitedAtWrite();
+    EXPECT_LE(*std::max_element(awaited.end() - static_cast<std::ptrdiff_t>(frames), awaited.end()),
+              1);
+    EXPECT_EQ(run.mismatch(), "");
+    EXPECT_EQ(run.shown(1, 40), std::string(40, 'k'));
+}
+
+}  // namespace
+}  // namespace quill
