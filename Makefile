@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Thin front for CMake/CTest: `make`, `make test`, `make run`, `make install`
 # and `make uninstall`. The first four first install the Debian packages they
 # need that are missing (tools/setup.sh): those of the program, and for

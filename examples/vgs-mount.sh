@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # vgs-mount.sh: a transfer program for quillbarrow, for a CD-ROM mounted on
 # this host. Put in place as VGS.EXE (see EXAMPLES in quillbarrow(1)).
 #

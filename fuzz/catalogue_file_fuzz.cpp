@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads arbitrary bytes as a catalogue file, whole and as the beginning of a
 // larger one, checking what must hold for any content: no crash; a refusal
 // names a line of the file (or none) and gives no entries; an accepted file

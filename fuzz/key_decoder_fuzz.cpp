@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the key decoder in arbitrary pieces at advancing
 // times, with mouse reports accepted or not as the first byte says, and
 // checks what must hold whatever a terminal sends: the same bytes decode alike

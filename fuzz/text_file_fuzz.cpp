@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads arbitrary file contents the way start-up reads the drive file, and
 // then as a whole text file character by character and line by line, checking
 // what must hold for any content: no crash, start-up reads one buffer at most,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The few pieces of the C++ run time that the program's code still refers
 // to, so that it links no C++ library: the program is built without
 // exceptions and RTTI, and claims no heap once it runs (everything lives in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QUILLBARROW: the menu on the real terminal and operating system.
 #include <array>
 #include <cstdio>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # `make bench`: runs the scripted session on the built menu and on whiptail,
 # dialog and less in an 80x25 pseudo-terminal and prints the figures side by
 # side. Usage: tools/bench.sh BUILD_DIR [--runs N] [--quiet SECONDS] [--dump FOLDER]

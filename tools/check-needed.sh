@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Keeps the program's shared link to the C library and terminfo (and the
 # loader), as a C program's: the program needs no C++ run-time library. For
 # each other library it names the program's undefined symbols that library

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Keeps the rooms apart, as docs/architecture.md draws them: every include
 # points down. A file's room is its folder under src/; it may include headers
 # of its own room and of the rooms its rule names, and, where the rule says

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Lists the tree's C++ sources and headers, one a line, relative to its root:
 # in a git checkout the tracked ones, elsewhere (an unpacked release tarball)
 # every one outside the build folders (build*, as .gitignore has them).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang and runs each for a fixed time.
 # Fails on any crash, hang, leak or sanitizer report.
 # Usage: tools/fuzz.sh [build-folder] [seconds-per-target]

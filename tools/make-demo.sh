@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Lays out the demo folder: the stand-in transfer program as VGS.EXE and a
 # drive file selecting drive E. An existing drive file is kept, so a letter
 # set with F3 survives the next `make run`.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the README's picture of the main screen from a real run: the built
 # menu in an 80x25 tmux pane, read back through a second tmux attached to it
 # (a pane's own capture leaves out cells that were only erased, so the blue of

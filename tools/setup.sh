@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that are missing for what is asked:
 #   build  the program: a C++ compiler, cmake, make, terminfo (libncurses-dev)
 #   test   that and the tests: GoogleTest (libgtest-dev), tmux, python3,

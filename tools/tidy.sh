@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs clang-tidy with the checks in .clang-tidy over the program's sources
 # (src/), one file a process on every processor, each file compiled as the
 # build compiles it (the build folder's compile_commands.json; the folder is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Removes what the last install from this build folder put in place: each file
 # named in MANIFEST (CMake's install_manifest.txt, written by every install),
 # under the DESTDIR that install was given (kept in DESTDIR_FILE beside it),

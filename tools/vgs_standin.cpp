@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the transfer program: shows the command line it was given
 // and waits for Enter, so the menu can be tried without the real one. When
 // VGS_STANDIN_LOG names a file, each run appends "argc=N" and every argument

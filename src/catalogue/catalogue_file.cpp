@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalogue/catalogue_file.h"
 
 #include "ports/decimal.h"

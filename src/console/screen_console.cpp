@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/screen_console.h"
 
 namespace quill {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal_capabilities.h"
 
 #include "ports/ascii.h"

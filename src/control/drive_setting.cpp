@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/key_codes.h"
 #include "control/menu.h"
 #include "screen/frame_characters.h"

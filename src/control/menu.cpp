@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/menu.h"
 
 #include "control/key_codes.h"

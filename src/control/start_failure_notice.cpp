@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/start_failure_notice.h"
 
 #include "control/key_codes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/host_calls.h"
 
 #include <fcntl.h>

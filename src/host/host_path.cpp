@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/host_path.h"
 
 #include "ports/text_slices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/runtime_error.h"
 
 #include <sys/stat.h>

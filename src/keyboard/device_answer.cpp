@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "keyboard/device_answer.h"
 
 #include "keyboard/sequence_bytes.h"

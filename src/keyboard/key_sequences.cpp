@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "keyboard/key_sequences.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "keyboard/mouse_report.h"
 
 #include "keyboard/key_sequences.h"

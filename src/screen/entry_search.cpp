@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/entry_search.h"
 
 #include "ports/ascii.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/find_line.h"
 
 #include "ports/bounded_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/screen_texts.h"
 
 #include "screen/frame_characters.h"

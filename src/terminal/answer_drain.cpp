@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/answer_drain.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/job_control.h"
 
 #include <signal.h>

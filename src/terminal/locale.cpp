@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/locale.h"
 
 #include <langinfo.h>

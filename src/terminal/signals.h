@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The terminal's signal handlers (room-internal): Ctrl-Break, resizes, stops

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts heap allocations over a long scripted session after start-up. The
 // menu must allocate nothing once it runs, so that it holds only its code,
 // its data and its stack.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The global operator new and delete, replaced to count every allocation made
 // in the test binary. Kept in a file of their own so that the compiler never
 // sees a call of one inlined next to the other.

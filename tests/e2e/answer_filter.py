@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs a program on a pseudo-terminal of its own between it and the real
 terminal, passing every byte on, except that the terminal's answers to the
 questions a program asks it (device attributes, CSI c; status, CSI 5 n)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A pseudo-terminal that answers the menu's questions as real terminals and
 links do: late, only the device attributes (st), never, twice, with one
 answer lost, split into packets, or with a cursor position report for the

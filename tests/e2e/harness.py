@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs the built menu in a real terminal (tmux) and reads the screen back.
 
 Each Session owns two private tmux servers. The first ("menu") has one 80x25

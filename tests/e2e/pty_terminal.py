@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The menu in a pseudo-terminal of the test's own, for what tmux cannot do:
 bytes typed faster than send-keys can type them, the terminal's own modes
 changed from outside, and the terminal closed under the program.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Nothing blocks for ever: a FIFO as the printer or in place of the drive file."""
 
 import fcntl

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """QUILLBARROW_CATALOGUE: the menu shows a catalogue file's entries, and
 refuses a bad file before it touches the terminal; --help and --version."""
 

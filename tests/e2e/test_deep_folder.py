@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A current directory deeper than a host path can name (over 4,095 bytes):
 the files found there count as not found, and the search goes on to PATH."""
 

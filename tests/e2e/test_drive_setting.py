@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The drive box of F3 and "=", the drive file it writes, and a read-only one."""
 
 import os

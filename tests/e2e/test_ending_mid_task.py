@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Signals that end the menu in the middle of something: the drive file's
 rewrite leaves no temporary file behind, a file-size limit is a run-time
 error, and Ctrl-Break at a missing-file notice."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every signal whose default action ends a process ends the menu with the
 terminal given back first; a broken pipe of the printer stays a run-time
 error."""

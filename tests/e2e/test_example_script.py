@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The example transfer program (examples/vgs-mount.sh): the menu's command
 line turned into a path under the mount point, the command run on it, and
 every name that could leave the mount point refused."""

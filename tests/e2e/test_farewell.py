@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The farewell that F5 and "?" bring, and the shell that follows it."""
 
 import unittest

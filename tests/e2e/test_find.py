@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Home, End and the find line in a real terminal, and the hidden cursor that
 follows the bar."""
 

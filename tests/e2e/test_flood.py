@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A flood of keys that run no command leaves a consistent menu behind."""
 
 import random

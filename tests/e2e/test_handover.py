@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The hand-over to the transfer program and back: no hang whatever is typed
 as it starts, keys typed ahead go to it, the modes it leaves are undone, and
 signals act whatever the menu inherited."""

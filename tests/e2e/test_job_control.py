@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Job control: the menu stops and continues as a well-made full-screen program
 does, with the terminal given back while it is stopped and taken again, the
 screen repainted whole, when it is brought back."""

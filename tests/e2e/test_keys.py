@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Keys as terminals send them: the keypad in application mode, Enter as
 CR LF (DEC new-line mode), and F5 at the size notice."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The manual page's EXAMPLES as a new user follows them: the lines taken from
 docs/quillbarrow.1 itself, typed into a shell of an account with a fresh home
 (no ~/bin, nothing on PATH but the system's), and then the menu they start,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The notices for a missing VGS.EXE or CDDRIVE.CDI, and how they end."""
 
 import unittest

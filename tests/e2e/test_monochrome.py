@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The menu without colour: NO_COLOR set, or a terminal type without colours.
 
 Every cell is in the terminal's default colours; what colour alone marks on

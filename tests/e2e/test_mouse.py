@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The menu's reaction to the mouse, with QUILLBARROW_MOUSE=1: the wheel, a
 click on an entry and elsewhere, a double click that runs VGS.EXE."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Moving the bar and the window, and switching the order, from the keyboard."""
 
 import unittest

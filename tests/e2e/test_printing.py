@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """F1 prints the list on the printer file; a full printer ends the run."""
 
 import re

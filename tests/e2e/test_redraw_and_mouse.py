@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Ctrl-L repaints what others wrote over; keys typed ahead cost one frame;
 mouse reporting is on only when asked for, and only while the menu runs."""
 

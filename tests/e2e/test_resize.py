@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Terminal size changes: a notice while too small, the whole screen after."""
 
 import unittest

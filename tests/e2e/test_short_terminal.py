@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The menu in a terminal of 24 rows, as most terminals open: it shows rows 1
 to 24 of the screen, whose row 25 the main screen leaves blank, and rows 2 to
 25 while row 25 holds something, such as the find line."""

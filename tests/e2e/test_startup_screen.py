@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The start-up screen as a person sees it on the terminal."""
 
 import unittest

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The questions the menu asks the terminal after its frames, on a terminal
 whose answers come late or never (answer_filter.py between tmux and the
 menu): an answer is never taken for a key, never reaches the transfer

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A terminal that cannot address the cursor is refused before anything is
 sent to it; an unknown terminal type works with the xterm forms."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The menu on every common terminal type, with and without a locale.
 
 One test class per TERM value, so that each runs as its own CTest test. In each,

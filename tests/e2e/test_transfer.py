@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Enter and F2 run VGS.EXE with the right command line and come back."""
 
 import unittest

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The transfer program runs as system() runs a command: in the menu's own
 process group, which keeps the terminal's foreground, and the menu takes the
 terminal back afterwards in a known state."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every way the program ends gives the terminal back as it was found."""
 
 import os

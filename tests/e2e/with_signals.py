@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Starts a program with some signals blocked or ignored, as a parent may
 leave them: with_signals.py [--block NAMES] [--ignore NAMES] PROGRAM ARGS...
 (NAMES comma-separated, e.g. SIGWINCH,SIGTERM)."""

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs a build into a staging folder as a package build does (DESTDIR,
 # prefix /usr), checks what is there and that the installed README's links
 # reach installed files, then uninstalls and checks that nothing is left.

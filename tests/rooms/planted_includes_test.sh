@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # tools/check-rooms.sh on a copy of the sources with one forbidden include
 # planted at a time: each must fail, naming the file and the rule it breaks.
 # Usage: tests/rooms/planted_includes_test.sh [source-folder]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/decoder_feeding.h"
 
 #include <gtest/gtest.h>

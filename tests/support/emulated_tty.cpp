@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/emulated_tty.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/presenter_session.h"
 
 #include <array>

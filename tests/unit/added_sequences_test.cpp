@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "keyboard/added_sequences.h"
 
 #include <gtest/gtest.h>

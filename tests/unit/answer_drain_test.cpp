@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The answer drain of the signal handlers, each case in a child process whose
 // standard input is a pipe the test writes to: the drain reads descriptor 0.
 #include "terminal/answer_drain.h"

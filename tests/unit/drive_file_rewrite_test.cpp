@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drive file's rewrite: the old content stays until the new is safely
 // in place, links keep naming the file, and what may not be written is left
 // as it was.

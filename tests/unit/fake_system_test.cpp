@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fake system's own behaviour where the tests over it take it on trust
 // and would not see it go wrong: runs recorded exactly and in place (the
 // allocation test counts on no growth), an environment and a folder of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The locale's character set, read from the locale the environment names.
 // Locales whose names give no codeset are built for the test with localedef
 // in a folder of its own (LOCPATH), so that the C library really has to load

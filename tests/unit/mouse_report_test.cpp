@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "keyboard/mouse_report.h"
 
 #include <gtest/gtest.h>

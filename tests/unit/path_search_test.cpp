@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The environment, the PATH search and the expansion of paths.
 #include <dirent.h>
 #include <gtest/gtest.h>

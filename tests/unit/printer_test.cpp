@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer: a file or device appended to, each line passed on at once;
 // one that takes nothing is waited for, ten seconds at most.
 #include <fcntl.h>

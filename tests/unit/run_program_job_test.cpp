@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The transfer program runs as system() runs a command: these tests run real
 // scripts through PosixSystem::runProgram and look at the process group, the
 // dispositions on both sides and the wait.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the transfer program: what the child gets, and what the menu
 // holds back while it runs.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/presenter/screen_diff.h"
 
 #include <gtest/gtest.h>

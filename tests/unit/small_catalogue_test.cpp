@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window over a catalogue of fewer entries than the built-in 546, down
 // to fewer than the window's 20 rows.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A transfer program that cannot be started is told in a framed notice; a
 // key takes it away and the menu repaints.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal_capabilities.h"
 
 #include <gtest/gtest.h>

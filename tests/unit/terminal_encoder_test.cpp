@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/presenter/terminal_encoder.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/presenter/terminal_output.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's signal handling, each case in a child process of its own on
 // a pseudo-terminal of its own: the handlers and the restore state are
 // process-wide, and the cases end by signals.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a text file as start-up reads the drive file: one character, then
 // the rest of the line skipped.
 #include <gtest/gtest.h>

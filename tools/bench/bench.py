@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Measures what the menu sends to an 80x25 terminal, how fast its first
 screen appears and what it costs in memory and CPU, beside whiptail, dialog
 and less given a list of the same size and width, and beside three references:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor of the start-up figures: a static program that does no more than
 // any full-screen program must. It sets the terminal raw, writes the bytes of
 // the file it is given (the menu's own first screen) in one write and waits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's ncurses reference: the menu itself, with its screens put on
 // the terminal by ncurses instead of our presenter, so that the bytes each
 // step costs can be set beside ncurses's own optimiser on the same frames.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The 546-line list the other menus are given: invented titles laid out in
 the menu's own columns (title padded to 39, mark, region, image name) with the
 same mix of 68- and 70-character lines, sorted as the menu first shows its own.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """One program running in an 80x25 pseudo-terminal, driven key by key.
 
 The session records every byte the program sends to the terminal, with the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The tables: our figure, its target, and each other program's figure with
 the ratio ours / theirs (below 1: we send less, start faster, use less).
 The first sets the menu beside whiptail, dialog and less; the second beside

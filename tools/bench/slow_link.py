@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The slow-link rows: the menu and less on an 80x25 pseudo-terminal whose
 output reaches the terminal at 9600 baud (960 bytes a second), as on a
 serial console or a slow ssh link, in two models of the line:

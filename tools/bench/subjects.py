@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The programs measured and the scripted session each one is put through:
 the menu, the other programs it is set beside, and the references (the floor
 program, the menu drawn through ncurses and the menu linked statically).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What a terminal answers of its own: the benchmark's terminals answer the two
 questions a program may ask about them, as xterm does, so that a program
 that waits for an answer is measured as it runs on a real terminal."""

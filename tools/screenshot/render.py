@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Renders a `tmux capture-pane -p -e -N` text of an 80x25 screen as a PNG in
 the 16 colours of a PC text screen.
 

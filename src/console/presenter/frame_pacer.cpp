@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/presenter/frame_pacer.h"
 
 namespace quill {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/files/file_reader.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/files/posix_text_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/files/safe_rewrite.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/files/write_with_stall_limit.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/system/path_expansion.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/system/path_search.h"
 
 #include <sys/stat.h>

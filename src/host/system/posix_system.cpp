@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/system/posix_system.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/console/input_pump.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "posix/monotonic_clock.h"
 #include "terminal/console/tty.h"
 

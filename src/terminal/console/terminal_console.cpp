@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/console/terminal_console.h"
 
 #include <array>
