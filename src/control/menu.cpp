@@ -9,7 +9,6 @@ namespace quill {
 namespace {
 
 constexpr std::string_view driveFileName = "CDDRIVE.CDI";
-constexpr int noticeRow = 11;
 
 constexpr auto transferNoticeTop = frameTop<21>();
 constexpr auto transferNoticeBottom = frameBottom<21>();

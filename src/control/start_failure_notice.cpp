@@ -8,7 +8,6 @@
 namespace quill {
 namespace {
 
-constexpr int noticeRow = 11;
 constexpr int screenColumns = 80;
 // The frame, a blank and the text, a blank and the frame: within the screen.
 constexpr std::size_t textCapacity = screenColumns - 4;

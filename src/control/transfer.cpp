@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include <algorithm>
-#include <cstddef>
-
 #include "control/menu.h"
 #include "control/start_failure_notice.h"
+#include "ports/text_slices.h"
 
 namespace quill {
 namespace {
@@ -40,13 +38,8 @@ std::string_view imageDirectory(const CatalogueEntry& entry) {
 
 // Columns 61 to 69 as far as the entry reaches, trailing blanks included.
 std::string_view imageName(const CatalogueEntry& entry) {
-    const std::string_view text = entry.view();
-    if (text.size() < imageNameFirstColumn) {
-        return {};
-    }
-    constexpr std::size_t first = imageNameFirstColumn - 1;
-    constexpr std::size_t width = imageNameLastColumn - imageNameFirstColumn + 1;
-    return {text.data() + first, std::min(width, text.size() - first)};
+    return headOf(tailFrom(entry.view(), imageNameFirstColumn - 1),
+                  imageNameLastColumn - imageNameFirstColumn + 1);
 }
 
 // A program that could not be started is told about; the exit status of one

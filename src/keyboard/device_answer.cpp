@@ -19,7 +19,7 @@ bool mayBeDeviceAnswer(std::string_view sequence) {
 
 // ESC [ ? 6 2 ; 2 2 c and the like answer CSI c, ESC [ 0 n and ESC [ 3 n CSI 5 n.
 DeviceQuestion answeredQuestion(std::string_view sequence) {
-    if (sequence.back() == 'c' && mayBeDeviceAnswer(sliceOf(sequence, 0, sequence.size() - 1))) {
+    if (sequence.back() == 'c' && mayBeDeviceAnswer(headOf(sequence, sequence.size() - 1))) {
         return DeviceQuestion::attributes;
     }
     if (sequence == "\x1b[0n" || sequence == "\x1b[3n") {

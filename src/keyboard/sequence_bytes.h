@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ports/text_slices.h"
+
 namespace quill {
 
 // The classes of bytes that the grammar of escape sequences is written in,
@@ -16,24 +18,13 @@ constexpr std::uint8_t byteAt(std::string_view text, std::size_t index) {
     return static_cast<std::uint8_t>(text[index]);
 }
 
-// The bytes of text from index on, at most count of them; empty past its end
-// (string_view::substr would throw there).
-constexpr std::string_view sliceOf(std::string_view text, std::size_t index,
-                                   std::size_t count = std::string_view::npos) {
-    if (index >= text.size()) {
-        return {};
-    }
-    const std::size_t left = text.size() - index;
-    return {text.data() + index, count < left ? count : left};
-}
-
 // The parameter and intermediate bytes of a whole control sequence, between
 // its introducer of introducerLength bytes and its final byte.
 constexpr std::string_view sequenceBody(std::string_view sequence, std::size_t introducerLength) {
     if (sequence.size() <= introducerLength) {
         return {};
     }
-    return sliceOf(sequence, introducerLength, sequence.size() - introducerLength - 1);
+    return headOf(tailFrom(sequence, introducerLength), sequence.size() - introducerLength - 1);
 }
 
 constexpr bool isPrintable(std::uint8_t byte) {
