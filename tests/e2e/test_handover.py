@@ -213,18 +213,25 @@ class CtrlZStormAtTheScriptTest(unittest.TestCase):
         self.storm_tries(True, MANY_COMMANDS, F2, self.forty_apart)
 
 
+def menu_with_signal_keys_on(test):
+    """A menu on its main screen with the terminal's signal keys switched on
+    from outside, so that they signal the menu for certain."""
+    menu = PtyMenu()
+    test.addCleanup(menu.close)
+    menu.wait_output(MAIN_SCREEN_TEXT)
+    modes = menu.modes()
+    modes[3] |= termios.ISIG
+    menu.set_modes(modes)
+    return menu
+
+
 class SignalKeysTest(unittest.TestCase):
     def test_a_signal_sent_by_the_signal_keys_is_not_ctrl_break(self):
         # The terminal sends its signal keys' signals to whichever group holds
         # it when it gets round to them, which can be the menu just after it
         # took the terminal back; here the keys are switched on from outside
         # to send them to the menu for certain.
-        menu = PtyMenu()
-        self.addCleanup(menu.close)
-        menu.wait_output(MAIN_SCREEN_TEXT)
-        modes = menu.modes()
-        modes[3] |= termios.ISIG
-        menu.set_modes(modes)
+        menu = menu_with_signal_keys_on(self)
         for key in (b"\x03", b"\x1c"):  # Ctrl-C, Ctrl-backslash
             menu.write(key)
             menu.read_for(0.3)
@@ -235,12 +242,7 @@ class SignalKeysTest(unittest.TestCase):
     def test_a_quit_after_one_from_the_signal_keys_gives_the_terminal_back(self):
         # The Ctrl-\ of the keys is let pass; a SIGQUIT sent afterwards still
         # finds the handler that gives the terminal back before the end.
-        menu = PtyMenu()
-        self.addCleanup(menu.close)
-        menu.wait_output(MAIN_SCREEN_TEXT)
-        modes = menu.modes()
-        modes[3] |= termios.ISIG
-        menu.set_modes(modes)
+        menu = menu_with_signal_keys_on(self)
         menu.write(b"\x1c")
         menu.read_for(0.3)
         self.assertFalse(menu.ended(), "Ctrl-\\ ended the menu")
