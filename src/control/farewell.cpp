@@ -21,8 +21,8 @@ constexpr std::array<std::string_view, 14> farewellLines = {
     "",
     "Hi to all my friends around the world......",
     "",
-    "QUILLBARROW V.1.0 is (c) 1994 BARROW LANE SOFTWARE. All rights reserved.",
-    "It may be passed on with the CD it came with, but never sold on its own.",
+    "QUILLBARROW V.1.0 is (c) 2027 the QUILLBARROW authors, free software under the",
+    "MIT licence: use, change and pass it on freely. It comes with no warranty.",
 };
 
 }  // namespace

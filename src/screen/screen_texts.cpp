@@ -14,7 +14,7 @@ constexpr std::string_view menuText =
     "F1: PRINT LIST    F2: RUN VGS (c)    F3: SET CD-ROM    F4: SORT    F5: QUIT ME !";
 // Program name in columns 1-25, blanks to column 58, the credit in 59-80.
 constexpr std::string_view titleText =
-    "-+ QUILLBARROW   V.1.0 +-                                 (c)1994 BARROW LANE SW";
+    "-+ QUILLBARROW   V.1.0 +-                                 (c)QUILLBARROW AUTHORS";
 
 static_assert(menuText.size() == 80);
 static_assert(titleText.size() == 80);

@@ -61,6 +61,8 @@ FAREWELL_FIXED_ROWS = {
     10: "",
     11: "Hi to all my friends around the world......",
     12: "",
+    13: "QUILLBARROW V.1.0 is (c) 2027 the QUILLBARROW authors, free software under the",
+    14: "MIT licence: use, change and pass it on freely. It comes with no warranty.",
 }
 
 

@@ -74,6 +74,7 @@ TEST_F(MainScreenTest, FixedLinesAreTheirExactTexts) {
               "F1: PRINT LIST    F2: RUN VGS (c)    F3: SET CD-ROM    F4: SORT    F5: QUIT ME !");
     EXPECT_EQ(titleLine.substr(0, 25), "-+ QUILLBARROW   V.1.0 +-");
     EXPECT_EQ(titleLine.substr(25, 33), blanks(33));
+    EXPECT_EQ(titleLine.substr(58), "(c)QUILLBARROW AUTHORS");
     EXPECT_EQ(titleLine.size(), 80u);
     EXPECT_EQ(topBorder, "\xC9" + std::string(78, '\xCD') + "\xBB");
     EXPECT_EQ(bottomBorder, "\xC8" + std::string(78, '\xCD') + "\xBC");

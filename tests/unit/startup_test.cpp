@@ -241,6 +241,11 @@ TEST_F(StartUpTest, FarewellAfterF5RestoresTheCursorAndShowsItsLines) {
               "If you have any suggest or remarks for me, leave me mail at:");
     EXPECT_EQ(console.text(9, 1, 45), "We are always looking for CD COPY DEALERS !!!");
     EXPECT_EQ(console.text(11, 1, 43), "Hi to all my friends around the world......");
+    // The ownership notice says what LICENSE says: MIT, by the authors.
+    EXPECT_EQ(console.text(13, 1, 80),
+              "QUILLBARROW V.1.0 is (c) 2027 the QUILLBARROW authors, free software under the  ");
+    EXPECT_EQ(console.text(14, 1, 74),
+              "MIT licence: use, change and pass it on freely. It comes with no warranty.");
     for (int row : {4, 8, 10, 12, 15}) {
         EXPECT_EQ(console.text(row), std::string(80, ' ')) << row;
     }
