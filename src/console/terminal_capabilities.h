@@ -41,6 +41,9 @@ struct TerminalCapabilities {
     bool scrollRegion = true;
     // ech: CSI n X erases n cells without moving the cursor.
     bool eraseCharacters = false;
+    // rep: CSI n b repeats the character just written n more times (xterm's
+    // form, the one entries with rep share), so a run costs a few bytes.
+    bool repeatCharacter = false;
 
     ModeString enterAlternateScreen{"\x1b[?1049h"};  // smcup
     ModeString exitAlternateScreen{"\x1b[?1049l"};   // rmcup

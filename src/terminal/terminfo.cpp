@@ -102,6 +102,7 @@ void readEntry(TerminalCapabilities& caps) {
     caps.monochrome = caps.monochrome || tigetnum("colors") < minimumColours;
     caps.scrollRegion = hasStringCapability("csr");
     caps.eraseCharacters = hasStringCapability("ech");
+    caps.repeatCharacter = hasStringCapability("rep");
     constexpr std::size_t mode = ModeString::capacity;
     caps.enterAlternateScreen = modeString<mode>("smcup", caps.enterAlternateScreen);
     caps.exitAlternateScreen = modeString<mode>("rmcup", caps.exitAlternateScreen);
