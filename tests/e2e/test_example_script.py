@@ -343,35 +343,39 @@ def digest(path):
 class ImageScriptTest(ImageFixture):
     """The script alone, VGS_MOUNT naming a CD image file."""
 
-    def run_script(self, image, *arguments, command=None, path=None):
+    def run_script(self, image, *arguments, command=None, path=None, shell=()):
         env = dict(os.environ, **self.settings(command))
         env["VGS_MOUNT"] = image
         if path is not None:
             env["PATH"] = path
         return subprocess.run(
-            [SCRIPT, *arguments], env=env, cwd=self.folder, stdin=subprocess.DEVNULL,
+            [*shell, SCRIPT, *arguments], env=env, cwd=self.folder, stdin=subprocess.DEVNULL,
             capture_output=True, text=True, timeout=30,
         )
 
     def test_the_file_is_found_in_each_kind_of_image_and_copied_for_the_command(self):
         for number, (name, kind, files, command_line, relative) in enumerate(IMAGE_CASES):
-            with self.subTest(name, kind=kind):
-                image = self.make_image(f"cd{number}", kind, files)
-                before = digest(image)
-                with contextlib.suppress(FileNotFoundError):
-                    os.remove(self.log)
-                done = self.run_script(image, command_line)
-                if relative is None:
-                    self.assertEqual(done.returncode, 2, done.stderr)
-                    self.assertIn(": not in the CD image " + image, done.stderr)
-                    self.assertEqual(self.copies(), [])
-                else:
-                    self.assertEqual(done.returncode, 0, done.stderr)
-                    self.assert_copied(relative)
-                    self.assertIn(f"vgs-mount: /{relative} in the CD image {image}", done.stdout)
-                self.assertEqual(digest(image), before)
-                self.assert_copies_gone()
+            image = self.make_image(f"cd{number}", kind, files)
+            for shell in SHELLS:
+                with self.subTest(name, kind=kind, shell=" ".join(shell) or "#!"):
+                    self.check_one_image(image, command_line, relative, shell)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "x")))
+
+    def check_one_image(self, image, command_line, relative, shell):
+        before = digest(image)
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(self.log)
+        done = self.run_script(image, command_line, shell=shell)
+        if relative is None:
+            self.assertEqual(done.returncode, 2, done.stderr)
+            self.assertIn(": not in the CD image " + image, done.stderr)
+            self.assertEqual(self.copies(), [])
+        else:
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assert_copied(relative)
+            self.assertIn(f"vgs-mount: /{relative} in the CD image {image}", done.stdout)
+        self.assertEqual(digest(image), before)
+        self.assert_copies_gone()
 
     def test_the_copy_is_removed_on_every_way_out(self):
         image = self.make_image("cd", "Rock Ridge", ["SF08M/SF8118"])
