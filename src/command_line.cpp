@@ -47,9 +47,17 @@ constexpr std::string_view usage =
     "  NO_COLOR                 not empty: draw without colour\n"
     "  TERM                     the terminal type\n"
     "\n"
-    "The manual: man quillbarrow\n";
+    "The manual page: man quillbarrow (quillbarrow(1))\n";
 
-constexpr std::string_view version = "quillbarrow " QUILLBARROW_VERSION "\n";
+// As GNU programs answer --version: the name and version, the copyright line
+// as LICENSE has it, the licence, and that there is no warranty.
+constexpr std::string_view version =
+    "quillbarrow " QUILLBARROW_VERSION
+    "\n"
+    "Copyright (c) 2027 The QUILLBARROW authors\n"
+    "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 int writeOut(std::string_view text) {
     if (writeWithStallLimit(hostCalls(), STDOUT_FILENO, text, FileKind::regularFile, nullptr) ==

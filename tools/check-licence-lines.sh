@@ -1,18 +1,24 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Checks that every source file (C++, Python, shell, CMake, the Makefile, the
-# CI script, the manual page) names its licence in an SPDX line among its
-# first three lines. Prints each file without one; exits 1 if there is one.
-# Works in a git checkout and in an unpacked tree alike.
+# Checks that every source file of the project (C++, Python, shell, CMake,
+# the Makefile, the CI script, the manual page) names its licence in an SPDX
+# line among its first three lines. The files are those tools/project-files.sh
+# lists: tracked in a checkout, in the project's own folders in an unpacked
+# tarball, never a build tree's (CMake writes sources of its own there).
+# Prints each file without one; exits 1 if there is one.
 # Usage: tools/check-licence-lines.sh [source-root]
 set -eu
-cd "${1:-$(dirname "$0")/..}"
+root=${1:-$(dirname "$0")/..}
 line='SPDX-License-Identifier: MIT'
+sources=$("$(dirname "$0")/project-files.sh" "$root" | grep -E \
+    '\.(cpp|h|py|sh|cmake|1)$|(^|/)(CMakeLists\.txt|Makefile)$|^\.ci/run$' || :)
+if [ -z "$sources" ]; then
+    echo "licence: no source file found under $root"
+    exit 1
+fi
 missing=$(
-    find . \( -path './build*' -o -name .git \) -prune -o -type f \( \
-        -name '*.cpp' -o -name '*.h' -o -name '*.py' -o -name '*.sh' -o \
-        -name '*.cmake' -o -name CMakeLists.txt -o -name Makefile -o -name '*.1' -o \
-        -path ./.ci/run \) -print | LC_ALL=C sort | while read -r file; do
+    cd "$root"
+    printf '%s\n' "$sources" | while IFS= read -r file; do
         head -n 3 "$file" | grep -qF "$line" || echo "$file"
     done
 )
@@ -21,4 +27,4 @@ if [ -n "$missing" ]; then
     echo "$missing"
     exit 1
 fi
-echo "licence: every source file names its licence"
+echo "licence: each of the $(printf '%s\n' "$sources" | wc -l) source files names its licence"

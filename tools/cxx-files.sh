@@ -1,14 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Lists the tree's C++ sources and headers, one a line, relative to its root:
-# in a git checkout the tracked ones, elsewhere (an unpacked release tarball)
-# every one outside the build folders (build*, as .gitignore has them).
+# Lists the project's C++ sources and headers, one a line, relative to its
+# root: of the files tools/project-files.sh lists (tracked in a checkout, in
+# the project's own folders in an unpacked tarball), never a build tree's.
+# Usage: tools/cxx-files.sh [source-root]
 set -eu
-cd "$(dirname "$0")/.."
-if command -v git >/dev/null 2>&1 &&
-    [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
-    git ls-files '*.cpp' '*.h'
-else
-    find . \( -path './build*' -o -name .git \) -prune -o \
-        -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | LC_ALL=C sort
-fi
+tools=$(dirname "$0")
+"$tools/project-files.sh" "${1:-$tools/..}" | grep -E '\.(cpp|h)$' || :

@@ -3,7 +3,8 @@
 # Installs the Debian packages that are missing for what is asked:
 #   build  the program: a C++ compiler, cmake, make, terminfo (libncurses-dev)
 #   test   that and the tests: GoogleTest (libgtest-dev), tmux, python3,
-#          locales (the locale sources)
+#          locales (the locale sources), xorriso (CD images for the example
+#          transfer program's test), groff-base (groff, for the manual page's test)
 #   ci     that and what .ci/run and tools/fuzz.sh add: clang, clang-format,
 #          clang-tidy, libclang-rt-14-dev (the fuzzer and sanitizer runtimes of clang),
 #          dpkg-dev (dpkg-buildflags: the distribution's flags); git is used
@@ -40,6 +41,8 @@ if [ "$what" != build ]; then
     need_package locales  # locale sources, for the locale test's localedef
     need_command tmux tmux
     need_command python3 python3
+    need_command xorriso xorriso
+    need_command groff groff-base
 fi
 if [ "$what" = ci ]; then
     need_command dpkg-buildflags dpkg-dev

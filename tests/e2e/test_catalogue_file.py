@@ -9,6 +9,7 @@ import unittest
 
 from harness import (
     SIDE_LINE,
+    SOURCE_DIR,
     SessionTestCase,
     bar_rows,
     catalogue_order,
@@ -114,8 +115,18 @@ class HelpAndVersionTest(unittest.TestCase):
     """Both answer on standard output and exit 0 without a terminal."""
 
     def test_version(self):
+        # As GNU programs give it, the copyright line word for word as LICENSE has it.
+        with open(os.path.join(SOURCE_DIR, "LICENSE"), encoding="utf-8") as f:
+            copyright_line = next(line for line in f if line.startswith("Copyright"))
         status, out, err = run_program(["--version"])
-        self.assertEqual((status, out, err), (0, b"quillbarrow 1.0\n", b""))
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(
+            out.decode("ascii").splitlines(keepends=True),
+            ["quillbarrow 1.0\n",
+             copyright_line,
+             "License MIT: <https://spdx.org/licenses/MIT.html>.\n",
+             "This is free software: you are free to change and redistribute it.\n",
+             "There is NO WARRANTY, to the extent permitted by law.\n"])
 
     def test_help(self):
         for arguments in (["--help"], ["extra", "--help", "--version"]):
@@ -125,9 +136,10 @@ class HelpAndVersionTest(unittest.TestCase):
                 text = out.decode("ascii")
                 self.assertTrue(text.startswith("Usage: quillbarrow [--help | --version]\n"))
                 for needed in ["Home, End", "/ ", "Ctrl-L", "PATH", "QUILLBARROW_LPT1",
-                               "QUILLBARROW_CATALOGUE", "QUILLBARROW_MOUSE", "NO_COLOR", "TERM",
-                               "man quillbarrow"]:
+                               "QUILLBARROW_CATALOGUE", "QUILLBARROW_MOUSE", "NO_COLOR", "TERM"]:
                     self.assertIn(needed, text)
+                # It ends by naming the manual page.
+                self.assertTrue(text.endswith("man quillbarrow (quillbarrow(1))\n"), text[-80:])
                 self.assertNotIn("\x1b", text)
 
     def test_help_answers_whatever_the_catalogue_file(self):

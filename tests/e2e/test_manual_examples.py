@@ -3,11 +3,12 @@
 docs/quillbarrow.1 itself, typed into a shell of an account with a fresh home
 (no ~/bin, nothing on PATH but the system's), and then the menu they start,
 through the example transfer program to the user's own transfer command and
-back."""
+back, for a mounted CD and for a CD image file."""
 
 import os
 import shutil
 import stat
+import subprocess
 import tempfile
 import unittest
 
@@ -21,6 +22,7 @@ SCRIPT = os.path.join(SOURCE_DIR, "examples", "vgs-mount.sh")
 # second, and changes nothing else in the lines.
 PREFIX = "/usr/local"
 MOUNT = "/mnt/cd"
+IMAGE = "$HOME/cd.iso"
 
 # The user's transfer program that the last line names: it writes its
 # arguments to $RECORD_LOG, one a line.
@@ -33,20 +35,39 @@ printf '%s\\n' "$@" > "$RECORD_LOG"
 ROFF_ESCAPES = [("\\-", "-"), ("\\&", ""), ("\\e", "\\"), ("\\(ti", "~"), ("\\(aq", "'")]
 
 
-def example_lines():
-    """The lines of the first example block (.nf to .fi) in EXAMPLES."""
+def example_blocks():
+    """The example blocks (.nf to .fi) in EXAMPLES, each as its lines, a line
+    continued with a backslash at its end joined to the next as the shell
+    joins it."""
     with open(MANUAL, encoding="utf-8") as f:
         text = f.read()
     section = text.split("\n.SH EXAMPLES\n", 1)[1].split("\n.SH ", 1)[0]
-    block = section.split("\n.nf\n", 1)[1].split("\n.fi\n", 1)[0]
-    lines = []
-    for line in block.splitlines():
-        for escape, meaning in ROFF_ESCAPES:
-            line = line.replace(escape, meaning)
-        if "\\" in line or line.startswith("."):
-            raise AssertionError(f"an example line this test cannot read: {line!r}")
-        lines.append(line)
-    return lines
+    blocks = []
+    for part in section.split("\n.nf\n")[1:]:
+        lines = []
+        for line in part.split("\n.fi\n", 1)[0].splitlines():
+            for escape, meaning in ROFF_ESCAPES:
+                line = line.replace(escape, meaning)
+            continued = line.endswith(" \\")
+            line = line.removesuffix("\\")
+            if "\\" in line or line.startswith("."):
+                raise AssertionError(f"an example line this test cannot read: {line!r}")
+            if lines and lines[-1].endswith(" \\"):
+                lines[-1] = lines[-1][:-1] + line.lstrip()
+            else:
+                lines.append(line)
+            if continued:
+                lines[-1] += "\\"
+        blocks.append(lines)
+    return blocks
+
+
+def example_lines():
+    """The lines that put the script in place and start the menu for a
+    mounted CD (the first block), or with the second block's last line, for a
+    CD image file."""
+    first, image = example_blocks()
+    return first, first[:-1] + image
 
 
 class ManualExamplesTest(SessionTestCase):
@@ -75,19 +96,40 @@ class ManualExamplesTest(SessionTestCase):
         os.chmod(transfer, 0o755)
         self.log = os.path.join(self.folder, "transfer.log")
 
-    def shell_lines(self):
-        lines = example_lines()
+    def shell_lines(self, lines, where, standing_for):
         text = "\n".join(lines)
-        for name, standing in [("prefix", PREFIX + "/"), ("mount point", MOUNT + " ")]:
+        for name, standing in [("prefix", PREFIX + "/"), ("CD", where + " ")]:
             self.assertIn(standing, text, f"the examples no longer name the {name} {standing!r}")
         self.assertIn(TRANSFER, text)
         return [
-            line.replace(PREFIX + "/", self.prefix + "/").replace(MOUNT + " ", self.mount + " ")
+            line.replace(PREFIX + "/", self.prefix + "/").replace(where + " ", standing_for + " ")
             for line in lines
         ]
 
     def test_the_lines_run_as_written_in_a_fresh_home_and_start_the_menu(self):
-        script = "set -e\n" + "\n".join(self.shell_lines()) + "\n"
+        mounted, _ = example_lines()
+        self.run_lines(self.shell_lines(mounted, MOUNT, self.mount), self.image)
+
+    def test_the_lines_for_a_cd_image_file_run_as_written(self):
+        if not shutil.which("xorriso"):
+            self.skipTest("needs xorriso (Debian package xorriso; tools/setup.sh test installs it)")
+        # A plain ISO 9660 image of the CD, which records the name as SF8282.;1.
+        tree = os.path.join(self.folder, "tree")
+        os.makedirs(os.path.join(tree, "SF08M"))
+        open(os.path.join(tree, "SF08M", "SF8282"), "w").close()
+        image = os.path.join(self.folder, "cd.iso")
+        subprocess.run(["xorriso", "-as", "mkisofs", "--norock", "-o", image, tree],
+                       check=True, capture_output=True, timeout=30)
+        shutil.rmtree(self.mount)
+        _, from_image = example_lines()
+        lines = self.shell_lines(from_image, IMAGE, image)
+        # The command gets a copy, named as the image names the file.
+        self.run_lines(lines, None)
+
+    def run_lines(self, lines, image):
+        """Runs the lines, then Enter on E:\\SF08M\\SF8282 reaches the transfer
+        command with the path of IMAGE, or of a copy when None, and back."""
+        script = "set -e\n" + "\n".join(lines) + "\n"
         session = self.open_session(
             start=False, vgs=False, drive=None,
             # The lines run in sh, in the home folder; the program the harness
@@ -115,9 +157,16 @@ class ManualExamplesTest(SessionTestCase):
             self.assert_main_screen(session, model)
             session.send("Enter")
             screen = session.wait_text("Press Enter to return to the menu.")
-            self.assertTrue(screen.contains("vgs-mount: " + self.image), screen.dump())
             with open(self.log) as f:
-                self.assertEqual(f.read().splitlines(), ["--port", "/dev/ttyUSB0", self.image])
+                arguments = f.read().splitlines()
+            self.assertEqual(arguments[:2], ["--port", "/dev/ttyUSB0"])
+            if image is not None:
+                self.assertTrue(screen.contains("vgs-mount: " + image), screen.dump())
+                self.assertEqual(arguments[2:], [image])
+            else:
+                self.assertTrue(screen.contains("in the CD image"), screen.dump())
+                [copy] = arguments[2:]
+                self.assertEqual(os.path.basename(copy), "SF8282")
         with self.step("back in the menu, and out"):
             session.send("Enter")
             self.assert_main_screen(session, model)
