@@ -91,5 +91,7 @@ int main(int argc, char** argv) {
     if (useCatalogueFile) {
         menu.catalogue.useEntries(catalogueFile.entries());
     }
+    // The run ends the process (the farewell, a run-time error, Ctrl-Break).
     menu.run();
+    return 0;
 }

@@ -52,7 +52,9 @@ void Menu::editDriveSetting() {
     discardTypedAhead();
     // A blank matches none of the tests after this one in the same pass.
     lastKey = keyCode::blank;
-    writeDriveSetting();
+    if (!writeDriveSetting()) {
+        return;
+    }
     console_.setTextBackground(screenColour::blue);
     mainScreen.drawMainScreen();
     mainScreen.drawList();
@@ -65,14 +67,18 @@ void Menu::discardTypedAhead() {
     }
 }
 
-void Menu::writeDriveSetting() {
+bool Menu::writeDriveSetting() {
     driveFile_.createForWriting();
-    system_.ioCheck();
+    if (!ioCheckPassed()) {
+        return false;
+    }
     driveFile_.write({&driveSetting, 1});
     driveFile_.endLine();
-    system_.ioCheck();
+    if (!ioCheckPassed()) {
+        return false;
+    }
     driveFile_.close();
-    system_.ioCheck();
+    return ioCheckPassed();
 }
 
 }  // namespace quill

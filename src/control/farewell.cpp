@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <array>
-#include <cstdlib>
 #include <string_view>
 
 #include "control/menu.h"
@@ -36,7 +35,7 @@ void Menu::showFarewell() {
     }
     console_.setCursorShape(savedCursorShape);
     system_.endProgram(0);
-    std::abort();  // not reached: a call through the interface loses [[noreturn]]
+    runEnd_ = RunEnd::farewell;
 }
 
 }  // namespace quill

@@ -29,10 +29,15 @@ Menu::Menu(Console& console, SystemServices& system)
       driveFile_(system.driveFile()),
       printerDevice_(system.printerDevice()) {}
 
-void Menu::run() {
+RunEnd Menu::run() {
     startUp();
-    keyLoop();
-    showFarewell();
+    if (!ended()) {
+        keyLoop();
+    }
+    if (!ended()) {
+        showFarewell();
+    }
+    return runEnd_;
 }
 
 void Menu::startUp() {
@@ -41,11 +46,17 @@ void Menu::startUp() {
     console_.clearScreen();
 
     // CDDRIVE.CDI is looked for only once VGS.EXE has been found.
-    locateOrNotice(transferProgramName, transferProgramNotice);
+    if (!locateOrNotice(transferProgramName, transferProgramNotice)) {
+        return;
+    }
     transferPath = system_.expandPath(searchResult);
-    locateOrNotice(driveFileName, driveFileNotice);
+    if (!locateOrNotice(driveFileName, driveFileNotice)) {
+        return;
+    }
     driveFilePath = system_.expandPath(searchResult);
-    readDriveSetting();
+    if (!readDriveSetting()) {
+        return;
+    }
 
     sortedOrder = 1;
     catalogue.loadAlphabetically();
@@ -58,12 +69,14 @@ void Menu::startUp() {
     mainScreen.drawHighlight();
 }
 
-void Menu::locateOrNotice(std::string_view fileName, const MissingFileNotice& notice) {
+bool Menu::locateOrNotice(std::string_view fileName, const MissingFileNotice& notice) {
     // PATH is fetched for each search.
     searchResult = system_.searchPath(fileName, system_.getEnvironment("PATH"));
     if (searchResult.empty()) {
         showMissingFileNotice(notice);
+        return false;
     }
+    return true;
 }
 
 void Menu::showMissingFileNotice(const MissingFileNotice& notice) {
@@ -76,15 +89,27 @@ void Menu::showMissingFileNotice(const MissingFileNotice& notice) {
     showFarewell();
 }
 
-void Menu::readDriveSetting() {
+bool Menu::ioCheckPassed() {
+    if (system_.ioCheck()) {
+        return true;
+    }
+    runEnd_ = RunEnd::runtimeError;
+    return false;
+}
+
+bool Menu::readDriveSetting() {
     driveFile_.bind(driveFilePath);
     driveFile_.openForReading();
-    system_.ioCheck();
+    if (!ioCheckPassed()) {
+        return false;
+    }
     driveSetting = driveFile_.readChar();
     driveFile_.skipLine();
-    system_.ioCheck();
+    if (!ioCheckPassed()) {
+        return false;
+    }
     driveFile_.close();
-    system_.ioCheck();
+    return ioCheckPassed();
 }
 
 void Menu::keyLoop() {
@@ -128,7 +153,7 @@ bool Menu::keyLoopPass() {
         reactToMouse();
     if (!scanCode && lastKey == keyCode::find)
         findEntry();
-    return lastKey != keyCode::f5;
+    return lastKey != keyCode::f5 && !ended();
 }
 
 }  // namespace quill

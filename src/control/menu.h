@@ -20,6 +20,11 @@ struct MissingFileNotice {
     int column;
 };
 
+// How a run of the menu ended. On the host the end never returns (the
+// process exits there); where it does return, as a test double's does, the
+// menu's operations stop and run() gives this.
+enum class RunEnd : std::uint8_t { notEnded, farewell, runtimeError };
+
 // One run of the menu: all of its program-wide state and the operations over
 // it. The console and the operating-system services are handed in, so tests
 // run it against in-memory fakes.
@@ -27,9 +32,9 @@ class Menu {
   public:
     Menu(Console& console, SystemServices& system);
 
-    // Start-up, the key loop, the farewell. Does not return: the program
-    // ends through the farewell, a run-time error or Ctrl-Break.
-    [[noreturn]] void run();
+    // Start-up, the key loop, the farewell. On the host it does not return:
+    // the program ends through the farewell, a run-time error or Ctrl-Break.
+    RunEnd run();
 
     // Start-up up to the first paint; a missing file leads to the farewell.
     void startUp();
@@ -37,7 +42,10 @@ class Menu {
     void keyLoop();
     // One pass of the key loop; returns false when F5 ends the loop.
     bool keyLoopPass();
-    [[noreturn]] void showFarewell();
+    void showFarewell();
+    // How the run ended; notEnded while it goes on.
+    RunEnd runEnd() const { return runEnd_; }
+    bool ended() const { return runEnd_ != RunEnd::notEnded; }
 
     // Handlers of the key dispatch table.
     void printList();
@@ -62,11 +70,14 @@ class Menu {
 
   private:
     // Searches for a file into searchResult; when it is not found, shows its
-    // notice and ends through the farewell.
-    void locateOrNotice(std::string_view fileName, const MissingFileNotice& notice);
-    [[noreturn]] void showMissingFileNotice(const MissingFileNotice& notice);
-    void readDriveSetting();
-    void writeDriveSetting();
+    // notice and ends through the farewell (and gives false).
+    bool locateOrNotice(std::string_view fileName, const MissingFileNotice& notice);
+    void showMissingFileNotice(const MissingFileNotice& notice);
+    // The I/O test; false, the run ended, after a failure.
+    bool ioCheckPassed();
+    // Both give false when a failed file operation ended the run.
+    bool readDriveSetting();
+    bool writeDriveSetting();
     void repaintAfterTransfer();
     void discardTypedAhead();
     void editFindText(std::uint8_t code);
@@ -77,6 +88,7 @@ class Menu {
 
     Console& console_;
     SystemServices& system_;
+    RunEnd runEnd_ = RunEnd::notEnded;
     TextFile& driveFile_;
     TextFile& printerDevice_;
     WorkText commandLine_;

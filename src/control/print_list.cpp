@@ -18,12 +18,16 @@ void Menu::printList() {
         for (int position = first; position <= last; ++position) {
             printerDevice_.write(catalogue.entry(position));
             printerDevice_.endLine();
-            system_.ioCheck();
+            if (!ioCheckPassed()) {
+                return;
+            }
         }
         for (int line = 0; line < blankLinesPerPage; ++line) {
             printerDevice_.write(" ");
             printerDevice_.endLine();
-            system_.ioCheck();
+            if (!ioCheckPassed()) {
+                return;
+            }
         }
     }
 }

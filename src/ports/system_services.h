@@ -69,11 +69,15 @@ class SystemServices {
     virtual TextFile& driveFile() = 0;
     virtual TextFile& printerDevice() = 0;
 
-    // The I/O test after every file or device operation: after a failure it
-    // ends the program with the run-time error report and the error number.
-    virtual void ioCheck() = 0;
+    // The I/O test after every file or device operation: true when the
+    // operations since the last test worked. After a failure it ends the
+    // program with the run-time error report and the error number; on the
+    // host that never returns, and where the end does return (a test
+    // double's), the answer is false and the menu goes no further.
+    [[nodiscard]] virtual bool ioCheck() = 0;
     // Ends the program with this exit code; the terminal is given back first.
-    [[noreturn]] virtual void endProgram(int exitCode) = 0;
+    // On the host it never returns; where it does, the menu's run ends.
+    virtual void endProgram(int exitCode) = 0;
 };
 
 }  // namespace quill

@@ -53,11 +53,9 @@ void queueMouseActions(FakeConsole& console) {
     console.mouse({Kind::press, 30, 9, 2100});
 }
 
+// The console's way out (F5) ends the loop where the typed keys run out.
 void runUntilKeysRunOut(Menu& menu) {
-    try {
-        menu.keyLoop();
-    } catch (const KeysExhausted&) {
-    }
+    menu.keyLoop();
 }
 
 TEST(Allocation, NoHeapAllocationAfterStartUp) {

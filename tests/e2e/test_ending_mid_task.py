@@ -16,7 +16,7 @@ from pty_terminal import MAIN_SCREEN_TEXT, PtyMenu
 
 F3 = b"\x1bOR"
 DRIVE_BOX = "SET CD PATH"
-TRIES = 40
+TRIES = min(40, int(os.environ.get("QUILL_STRESS_TRIES", "40")))  # at most that many
 RUNTIME_ERROR_101 = re.compile(r"Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\.")
 
 

@@ -20,7 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CTRL_Z = b"\x1a"
 F2 = b"\x1bOQ"
 F5 = b"\x1b[15~"
-TRIES = 15
+TRIES = min(15, int(os.environ.get("QUILL_STRESS_TRIES", "15")))  # at most that many
 
 
 def with_signals(block=(), ignore=()):
@@ -106,7 +106,7 @@ ONE_COMMAND = "#!/bin/sh\n/bin/true\necho ran >> runs\n"
 MANY_COMMANDS = ("#!/bin/sh\ni=0\nwhile [ $i -lt 300 ]; do /bin/true; i=$((i + 1)); done\n"
                  "echo ran >> runs\n")
 # QUILL_STORM_TRIES runs more of them.
-STORM_TRIES = int(os.environ.get("QUILL_STORM_TRIES", "30"))
+STORM_TRIES = int(os.environ.get("QUILL_STORM_TRIES") or min(30, int(os.environ.get("QUILL_STRESS_TRIES", "30"))))
 
 
 def runs_of(menu):

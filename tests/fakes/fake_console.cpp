@@ -1,7 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "fakes/fake_console.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "control/key_codes.h"
+
 namespace quill {
+namespace {
+
+constexpr std::array<std::uint8_t, 4> wayOut = {keyCode::escape, keyCode::extendedPrefix,
+                                                keyCode::f5, keyCode::enter};
+// Enough rounds of the way out for readers nested in one another.
+constexpr std::size_t wayOutReadLimit = 16 * wayOut.size();
+
+}  // namespace
 
 void FakeConsole::type(std::string_view codes) {
     for (char c : codes) {
@@ -28,11 +41,31 @@ void FakeConsole::mouse(const MouseAction& action) {
     }
 }
 
+bool FakeConsole::keyAfterRunOut() {
+    if (!ranOut_) {
+        ranOut_ = true;
+        screenAtRunOut_ = screen_;
+    }
+    if (pause_) {
+        pause_();
+    }
+    return head_ != tail_;
+}
+
+std::uint8_t FakeConsole::nextWayOutCode() {
+    if (wayOutReads_ == wayOutReadLimit) {
+        std::fputs("FakeConsole: the menu went on reading keys past the script's end\n", stderr);
+        std::abort();
+    }
+    return wayOut[wayOutReads_++ % wayOut.size()];
+}
+
 std::uint8_t FakeConsole::readKey() {
     beforeConsoleUse();
-    if (head_ == tail_) {
-        throw KeysExhausted{};
+    if (head_ == tail_ && !keyAfterRunOut()) {
+        return nextWayOutCode();
     }
+    wayOutReads_ = 0;
     const std::uint16_t code = keys_[head_++ % queueCapacity];
     if (code == mouseMark) {
         lastMouseAction_ = mouseActions_[mouseHead_++ % mouseCapacity];
@@ -44,7 +77,7 @@ void FakeConsole::waitForKeystroke() {
     ++waits_;
     screenAtWait_ = screen_;
     if (head_ == tail_) {
-        throw KeysExhausted{};
+        keyAfterRunOut();
     }
 }
 

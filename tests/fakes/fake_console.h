@@ -4,14 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "console/screen_console.h"
 
 namespace quill {
-
-// Thrown when the menu asks for a key that the test did not script.
-struct KeysExhausted {};
 
 // An in-memory console: the cell model, scripted keystrokes, and a record of
 // which screen rows received writes (to tell what a command repainted).
@@ -33,6 +31,21 @@ class FakeConsole : public ScreenConsole {
     void writeText(std::string_view text) override;
     void writeLine(std::string_view text) override;
 
+    // What a read or a wait does past the script. First the pause, when one
+    // is set: it runs while the menu waits for the key, so that a test can
+    // look at the menu as it stands and type more. Then, while no key is
+    // there, each read gives the next code of the way out, which ends any
+    // reader with no effect before its end: Esc (closes the find line and
+    // does nothing in the key loop), 0 and F5's scan code (ends the key
+    // loop), Enter (closes the drive box, the one reader the others leave
+    // open). A reader that keeps reading past several rounds of it aborts
+    // the test, which would otherwise hang.
+    void whenKeysRunOut(std::function<void()> pause) { pause_ = std::move(pause); }
+    // True once a read or a wait found no key.
+    bool ranOutOfKeys() const { return ranOut_; }
+    // The screen as it was when the keys first ran out.
+    const TextScreen& screenAtRunOut() const { return screenAtRunOut_; }
+
     std::size_t keysWaiting() const { return tail_ - head_; }
     int waitsForKeystroke() const { return waits_; }
     // The screen as it was when the program last waited for a keystroke.
@@ -49,6 +62,9 @@ class FakeConsole : public ScreenConsole {
 
   private:
     void markWritten(std::size_t length);
+    // Called when the queue is empty: the pause, then whether a key came.
+    bool keyAfterRunOut();
+    std::uint8_t nextWayOutCode();
 
     static constexpr std::size_t queueCapacity = 1 << 16;
     // A queued code above 0xFF stands for the mouseScanCode of a mouse action.
@@ -63,6 +79,10 @@ class FakeConsole : public ScreenConsole {
     MouseAction lastMouseAction_;
     int waits_ = 0;
     TextScreen screenAtWait_;
+    std::function<void()> pause_;
+    bool ranOut_ = false;
+    TextScreen screenAtRunOut_;
+    std::size_t wayOutReads_ = 0;
     std::array<std::array<bool, TextScreen::columns>, TextScreen::rows> cellsWritten_{};
     mutable std::array<char, TextScreen::columns> textRow_{};  // what text() returns
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,8 +135,10 @@ void FakeSystem::unsetEnvironment(std::string_view name) {
 // --- Programs and the end -------------------------------------------------------
 
 void FakeSystem::runProgram(std::string_view program, std::string_view commandLine) {
+    // No exception may pass through the menu's code, which calls this.
     if (program.size() > PathText::capacity || commandLine.size() > WorkText::capacity) {
-        throw std::length_error("FakeSystem::runProgram: too long to record exactly");
+        std::fputs("FakeSystem::runProgram: too long to record exactly\n", stderr);
+        std::abort();
     }
     if (terminal() != nullptr) {
         terminal()->releaseTerminal();
@@ -158,14 +161,12 @@ void FakeSystem::endProgram(int exitCode) {
         terminal()->restoreTerminalKeepingScreen();
     }
     exitCode_ = exitCode;
-    throw ProgramEnded{exitCode};
 }
 
 void FakeSystem::failWithRuntimeError(int number, std::uint16_t segment, std::uint16_t offset) {
     restoreTerminalIfAny();
     report_.assign(formatRuntimeError(number, segment, offset).view());
     exitCode_ = number;
-    throw ProgramEnded{number};
 }
 
 void FakeSystem::restoreTerminalIfAny() {

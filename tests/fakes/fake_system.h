@@ -16,11 +16,6 @@
 
 namespace quill {
 
-// Thrown where the program would end, so that a test can catch the end.
-struct ProgramEnded {
-    int exitCode;
-};
-
 // One program the menu asked to run, as it asked.
 struct RecordedRun {
     PathText program;
@@ -96,7 +91,7 @@ struct FakeHostCallsMember {
 
 // The real PosixSystem working in a fresh temporary folder, which it makes
 // the current directory while it lives; with its own environment, programs
-// recorded instead of started, the end of the program thrown as ProgramEnded,
+// recorded instead of started, the end of the program recorded (and returned from),
 // and the host calls of the drive file and the printer made through
 // FakeHostCalls.
 //
@@ -118,7 +113,7 @@ class FakeSystem : private detail::FakeHostCallsMember, public PosixSystem {
 
     // Records the run (terminal released and reclaimed around it, as for a
     // real one) and starts nothing. Up to reservedRuns runs allocate nothing;
-    // a program or command line too long to record exactly throws.
+    // a program or command line too long to record exactly aborts the test.
     void runProgram(std::string_view program, std::string_view commandLine) override;
     const std::vector<RecordedRun>& runs() const { return runs_; }
     // Called during each run, while "the program" has the terminal.
@@ -127,10 +122,10 @@ class FakeSystem : private detail::FakeHostCallsMember, public PosixSystem {
     void failStarts(std::string_view reason) { startFailure_ = reason; }
     std::string_view startFailure() override { return startFailure_; }
 
-    // Both record what a real end would show, then throw ProgramEnded.
-    [[noreturn]] void endProgram(int exitCode) override;
-    [[noreturn]] void failWithRuntimeError(int number, std::uint16_t segment,
-                                           std::uint16_t offset) override;
+    // Both record what a real end would show and return, where the real
+    // ones exit; the menu then ends its run.
+    void endProgram(int exitCode) override;
+    void failWithRuntimeError(int number, std::uint16_t segment, std::uint16_t offset) override;
     std::optional<int> exitCode() const { return exitCode_; }
     // The run-time error report as it would reach standard output; empty
     // when the program did not end with one.

@@ -71,16 +71,11 @@ TEST_F(DriveSettingTest, EveryLowerCaseLetterSetsItsCapital) {
 }
 
 TEST_F(DriveSettingTest, BoxShowsTheLetterInLightCyanOnRed) {
-    bool checked = false;
     console.type("k");
-    // Inspect the box while the dialog waits: take the screen at the Enter.
-    try {
-        menu().editDriveSetting();
-    } catch (const KeysExhausted&) {
-        checked = true;
-    }
-    ASSERT_TRUE(checked);
-    const TextScreen& s = console.screen();
+    // Inspect the box while the dialog waits: the screen where the keys ran out.
+    menu().editDriveSetting();
+    ASSERT_TRUE(console.ranOutOfKeys());
+    const TextScreen& s = console.screenAtRunOut();
     const std::string edge(16, '\xCD');
     EXPECT_EQ(rowMismatch(s, 11, 30, "\xC9" + edge + "\xBB", 14, 4), "");
     EXPECT_EQ(rowMismatch(s, 12, 30, "\xBA SET CD PATH: ", 14, 4), "");

@@ -38,7 +38,7 @@ TEST(PosixSystemFake, RecordsRunsExactlyWithoutStartingThem) {
     EXPECT_EQ(system.runs()[1].commandLine.view(), "");
     EXPECT_EQ(seenDuringRun, 1) << "the terminal is released while the program runs";
     EXPECT_EQ(terminal.reclaimed, 2);
-    EXPECT_THROW(system.runProgram("VGS.EXE", std::string(256, 'x')), std::length_error);
+    EXPECT_DEATH(system.runProgram("VGS.EXE", std::string(256, 'x')), "too long to record exactly");
 }
 
 TEST(PosixSystemFake, RunsUpToTheReservedNumberStayInPlace) {

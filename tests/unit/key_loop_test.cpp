@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeyLoopTest, QuestionMarkEndsThroughTheFarewell) {
     console.type("P?P");
     EXPECT_FALSE(runKeys());
-    EXPECT_THROW(menu().showFarewell(), ProgramEnded);
+    menu().showFarewell();
+    EXPECT_EQ(menu().runEnd(), RunEnd::farewell);
     EXPECT_EQ(system.exitCode(), 0);
     EXPECT_EQ(console.keysWaiting(), 1u);
     EXPECT_EQ(console.text(1, 1, 15), "THANX FOR USING");

@@ -98,7 +98,7 @@ TEST_F(PosixSystemPrinter, FailedOpeningSurfacesAtTheFirstWrite) {
     system.openPrinter();
     EXPECT_FALSE(system.takeIoOutcome().failed()) << "the menu still starts";
     system.printerDevice().write("FIRST LINE");
-    EXPECT_THROW(system.ioCheck(), ProgramEnded);
+    EXPECT_FALSE(system.ioCheck());
     EXPECT_EQ(system.exitCode(), 3);
     EXPECT_EQ(system.report(), "Runtime error 003 at 0002:0080.\r\n");
     EXPECT_FALSE(system.exists("offline"));
@@ -122,7 +122,7 @@ TEST_F(PosixSystemPrinter, FifoWithoutAReaderFailsToOpenAtOnce) {
     printToFifo(false);
     EXPECT_FALSE(system.takeIoOutcome().failed()) << "the menu still starts";
     system.printerDevice().write("FIRST LINE");
-    EXPECT_THROW(system.ioCheck(), ProgramEnded);
+    EXPECT_FALSE(system.ioCheck());
     EXPECT_EQ(system.report(), "Runtime error 152 at 0002:0080.\r\n");
 }
 
@@ -202,7 +202,7 @@ TEST_F(PosixSystemPrinter, FailedWriteIsKeptUntilIoCheck) {
         system.failNext(HostCall::write, c.hostErrno);
         system.printerDevice().write("LINE 1");
         system.printerDevice().endLine();
-        EXPECT_THROW(system.ioCheck(), ProgramEnded) << c.printer;
+        EXPECT_FALSE(system.ioCheck()) << c.printer;
         EXPECT_EQ(system.report(), c.report);
     }
     EXPECT_EQ(system.readFile("printer.txt"), "");

@@ -19,15 +19,33 @@ class StartFailureNoticeTest : public MenuFixture {
         startUp();
         system.failStarts("Permission denied");
     }
+
+    // Runs the operation with no key typed; the screen as the notice waits.
+    TextScreen screenWhileWaiting(void (Menu::*run)()) {
+        TextScreen seen;
+        console.whenKeysRunOut([&] { seen = console.screen(); });
+        (menu().*run)();
+        console.whenKeysRunOut(nullptr);
+        return seen;
+    }
 };
+
+std::string textOf(const TextScreen& screen, int row, int first = 1,
+                   int last = TextScreen::columns) {
+    std::string text;
+    for (int column = first; column <= last; ++column) {
+        text += static_cast<char>(screen.cell(column, row).character);
+    }
+    return text;
+}
 
 TEST_F(StartFailureNoticeTest, NamesTheProgramAndTheReasonInAFrame) {
     for (void (Menu::*run)() : {&Menu::launchImage, &Menu::runTransferProgram}) {
         // No key yet: the notice is on the screen, waiting for one.
-        EXPECT_THROW((menu().*run)(), KeysExhausted);
-        EXPECT_EQ(console.text(11, 26, 55), "\xC9" + std::string(28, '\xCD') + "\xBB");
-        EXPECT_EQ(console.text(12, 26, 55), "\xBA VGS.EXE: Permission denied \xBA");
-        EXPECT_EQ(console.text(13, 26, 55), "\xC8" + std::string(28, '\xCD') + "\xBC");
+        const TextScreen shown = screenWhileWaiting(run);
+        EXPECT_EQ(textOf(shown, 11, 26, 55), "\xC9" + std::string(28, '\xCD') + "\xBB");
+        EXPECT_EQ(textOf(shown, 12, 26, 55), "\xBA VGS.EXE: Permission denied \xBA");
+        EXPECT_EQ(textOf(shown, 13, 26, 55), "\xC8" + std::string(28, '\xCD') + "\xBC");
     }
 }
 
@@ -42,8 +60,7 @@ TEST_F(StartFailureNoticeTest, AKeyTakesItAwayAndTheMenuRepaints) {
 
 TEST_F(StartFailureNoticeTest, ALongReasonIsCutToTheScreen) {
     system.failStarts(std::string(100, 'x'));
-    EXPECT_THROW(menu().runTransferProgram(), KeysExhausted);
-    const std::string_view middle = console.text(12);
+    const std::string middle = textOf(screenWhileWaiting(&Menu::runTransferProgram), 12);
     EXPECT_EQ(middle.front(), '\xBA');
     EXPECT_EQ(middle.back(), '\xBA');
     EXPECT_EQ(middle.substr(2, 9), "VGS.EXE: ");

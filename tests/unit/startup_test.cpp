@@ -78,17 +78,15 @@ TEST_P(StartUpSearchTest, FindsTheFilesWhereExpected) {
         system.setEnvironment("PATH", c.pathVariable);
     }
     console.type("x");
-    try {
-        startUp();
-    } catch (const ProgramEnded& end) {
-        EXPECT_EQ(end.exitCode, 0);
-    }
+    startUp();
     if (c.wantTransfer == nullptr || c.wantDrive == nullptr) {
+        EXPECT_EQ(menu().runEnd(), RunEnd::farewell);
         EXPECT_EQ(console.waitsForKeystroke(), 1);
         EXPECT_EQ(console.keysWaiting(), 1u) << "the keystroke stays unread";
         EXPECT_EQ(system.exitCode(), 0);
         return;
     }
+    EXPECT_FALSE(menu().ended());
     EXPECT_EQ(std::string(menu().transferPath.view()), system.path(c.wantTransfer));
     EXPECT_EQ(std::string(menu().driveFilePath.view()), system.path(c.wantDrive));
 }

@@ -58,11 +58,13 @@ PathText PosixSystem::expandPath(std::string_view name) {
     return quill::expandPath(host_, name);
 }
 
-void PosixSystem::ioCheck() {
+bool PosixSystem::ioCheck() {
     const IoOutcome outcome = ioStatus_.take();
     if (outcome.failed()) {
         failWithRuntimeError(outcome.errorNumber, outcome.segment, outcome.offset);
+        return false;
     }
+    return true;
 }
 
 // A regular end: what the screen shows last (the farewell) stays readable.

@@ -40,13 +40,15 @@ class PosixSystem : public SystemServices {
     TextFile& driveFile() override { return driveFile_; }
     TextFile& printerDevice() override { return printer_; }
 
-    void ioCheck() override;
-    [[noreturn]] void endProgram(int exitCode) override;
+    // True, or the program ends with the run-time error report.
+    bool ioCheck() override;
+    // Exits: neither this nor failWithRuntimeError returns here, but both are
+    // left unmarked so that a test double may record the end and return.
+    void endProgram(int exitCode) override;
 
     // Gives the terminal back, writes the run-time error report to standard
     // output and ends the program with the error number as its exit code.
-    [[noreturn]] virtual void failWithRuntimeError(int number, std::uint16_t segment,
-                                                   std::uint16_t offset);
+    virtual void failWithRuntimeError(int number, std::uint16_t segment, std::uint16_t offset);
 
   protected:
     TerminalHandover* terminal() const { return terminal_; }
