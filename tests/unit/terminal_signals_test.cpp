@@ -142,8 +142,9 @@ TEST(TerminalSignalsTest, ARestoreSequenceThatDoesNotFitIsRefusedWhole) {
     });
     ASSERT_TRUE(WIFEXITED(run.status));
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
-    // After the move to the start of the last row, which leads every restore.
-    EXPECT_EQ(run.output, "\x1b[999;1H" + std::string(terminal::restoreCapacity, 'y'));
+    // After the move to a fresh line below the picture, which leads every
+    // restore (the pseudo-terminal's output processing turns LF into CR LF).
+    EXPECT_EQ(run.output, "\x1b[25;1H\r\r\n" + std::string(terminal::restoreCapacity, 'y'));
 }
 
 }  // namespace
