@@ -13,6 +13,7 @@
 #include "host/system/posix_system.h"
 #include "ports/bounded_text.h"
 #include "ports/decimal.h"
+#include "ports/text_slices.h"
 #include "posix/monotonic_clock.h"
 #include "posix/retry_interrupted.h"
 #include "posix/signal_disposition.h"
@@ -237,7 +238,7 @@ using EndingLine = BoundedText<384>;
 // The last component of a path.
 std::string_view fileNameOf(std::string_view path) {
     const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return slash == std::string_view::npos ? path : tailFrom(path, slash + 1);
 }
 
 // The line that tells how a child that failed ended, empty for one that
