@@ -37,8 +37,10 @@ void leaveRawMode();
 // Copied into static storage; the screen counts as taken. False, with nothing
 // changed, when it does not fit.
 bool setRestoreSequence(std::string_view bytes);
-// Writes the restore sequence (once for each time the screen was taken) and
-// the saved modes; idempotent and async-signal-safe.
+// Writes the restore sequence (once for each time the screen was taken),
+// after a move to a fresh line below the picture, and the saved modes;
+// idempotent and async-signal-safe. Every signal is held meanwhile, so that
+// all of it goes out whatever comes next.
 void restore();
 // The screen is taken again (after a stop): the next restore gives it back.
 void markScreenTaken();
