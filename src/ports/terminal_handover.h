@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string_view>
+
 namespace quill {
 
 // What the operating-system side needs of whoever owns the terminal.
@@ -15,6 +17,13 @@ class TerminalHandover {
     // After it ends: raw mode first, then every mode the screen relies on
     // reset; the next frame repaints everything.
     virtual void reclaimTerminal() = 0;
+    // After a child that failed, before reclaimTerminal: what it wrote stays
+    // on the screen with line below it until a key, which is taken.
+    virtual void tellChildEnding(std::string_view line) { static_cast<void>(line); }
+    // True where a child that stops can be continued from outside (a shell
+    // with job control above the program); false where nothing but the
+    // program itself could continue it.
+    virtual bool stopOfChildCanBeUndone() const { return true; }
 
     // Acts on a Ctrl-Break that arrived while the host waited (for a busy
     // printer) as the next key read would: the program ends there.

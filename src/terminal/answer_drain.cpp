@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "posix/monotonic_clock.h"
+#include "posix/signals_held.h"
 #include "terminal/terminal_state.h"
 
 namespace quill::terminal {
@@ -105,7 +106,10 @@ void drainAwaitedAnswer() {
     errno = savedErrno;
 }
 
+// The stop's handler is what fills them: held meanwhile, it cannot add to
+// them between the copy and the count's reset.
 std::size_t takeDrainedBytes(char* bytes) {
+    const SignalsHeld stop({SIGTSTP});
     const auto count = static_cast<std::size_t>(keptCount);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     for (std::size_t i = 0; i < count; ++i) {

@@ -133,6 +133,8 @@ void takeBackFromChild() {
     const SignalsHeld stop({SIGTSTP, SIGCONT});
     takeBackForeground();
     enterRawMode();
+    // A child in a process group of its own kept the resizes to itself.
+    noteSizeChanged();
     state.lent = 0;
 }
 

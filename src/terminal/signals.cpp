@@ -54,10 +54,12 @@ void onInterrupt(int, siginfo_t* info, void*) {
     }
 }
 void onResize(int, siginfo_t*, void*) {
+    noteSizeChanged();
     wakeTheWait();
 }
 void onContinue(int, siginfo_t*, void*) {
     const int savedErrno = errno;
+    noteSizeChanged();
     state.continuedFlag = 1;
     retakeForChild();
     wakeTheWait();
@@ -133,16 +135,24 @@ constexpr int endingSignals[] = {
 #endif
 };
 
-// The handlers run on their own stack: a stack overflow ends the program too.
+// The handlers run on their own stack, so that a stack overflow ends the
+// program too, and with every signal held, so that no other handler cuts the
+// restore short.
+void installEndingHandler(int signalNumber, void (*handler)(int, siginfo_t*, void*)) {
+    struct sigaction action = infoHandler(handler, SA_ONSTACK);
+    sigfillset(&action.sa_mask);
+    installUnlessIgnored(signalNumber, action);
+}
+
 void installEndingHandlers() {
     for (int ending : endingSignals) {
-        installHandler(ending, onFatalSignal, SA_ONSTACK);
+        installEndingHandler(ending, onFatalSignal);
     }
     for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) {
-        installHandler(realTime, onFatalSignal, SA_ONSTACK);
+        installEndingHandler(realTime, onFatalSignal);
     }
     for (int refused : {SIGPIPE, SIGXFSZ}) {
-        installHandler(refused, onWriteRefused, SA_ONSTACK);
+        installEndingHandler(refused, onWriteRefused);
     }
 }
 
@@ -178,10 +188,16 @@ void openWakePipe() {
 }
 
 // SIGTSTP, sent from outside or by stopAsJob, or typed while the terminal is
-// lent; see stopForSignal.
+// lent; see stopForSignal. In the middle of a frame it waits for the frame's
+// end (DeferredStop).
 void onStop(int, siginfo_t* info, void*) {
     const int savedErrno = errno;
-    if ((!fromTheSignalKeys(info) || lentToChild()) && stopForSignal()) {
+    if (fromTheSignalKeys(info) && !lentToChild()) {
+        return;
+    }
+    if (state.writing != 0) {
+        state.stopDeferred = 1;
+    } else if (stopForSignal()) {
         wakeTheWait();
     }
     errno = savedErrno;

@@ -37,15 +37,18 @@ void leaveRawMode();
 // Copied into static storage; the screen counts as taken. False, with nothing
 // changed, when it does not fit.
 bool setRestoreSequence(std::string_view bytes);
-// Writes the restore sequence (once for each time the screen was taken) and
-// the saved modes; idempotent and async-signal-safe.
+// Writes the restore sequence (once for each time the screen was taken),
+// after a move to a fresh line below the picture, and the saved modes;
+// idempotent and async-signal-safe. Every signal is held meanwhile, so that
+// all of it goes out whatever comes next.
 void restore();
 // The screen is taken again (after a stop): the next restore gives it back.
 void markScreenTaken();
 
 // Writes all of bytes; a stop waits until they are out, so that no half frame
-// lands on the screen the terminal is given back with.
-void write(std::string_view bytes);
+// lands on the screen the terminal is given back with. False where they did
+// not all go out (the terminal gone, or full for longer than the stall limit).
+bool write(std::string_view bytes);
 // Waits up to timeoutMs (negative: for ever) for input. False on timeout or
 // when a handled signal arrived before or during the wait.
 bool waitForInput(int timeoutMs);
@@ -56,15 +59,17 @@ bool hungUp();
 long readAvailable(char* buffer, std::size_t capacity);
 bool inputWaiting();
 // Bytes written but not yet sent on (TIOCOUTQ): a serial line behind, or a
-// pseudo-terminal nobody reads; 0 where the terminal does not say.
+// pseudo-terminal nobody reads; 0 where the terminal does not say. Asked
+// again only after a write or while bytes were queued.
 std::size_t outputQueued();
 
 // The window's size in cells; the screen's own 80x25 where the terminal does
-// not say.
+// not say. Asked at the first use, after a resize (SIGWINCH) and after a
+// continue, not on every call.
 TerminalSize size();
 
 // Set by SIGINT (Ctrl-Break); cleared by takeInterrupt. SIGWINCH only wakes a
-// waiting poll: each frame compares the size itself.
+// waiting poll and has the size asked again: each frame compares it itself.
 bool takeInterrupt();
 bool interruptPending();
 // Set once the program has been continued after a stop (SIGCONT); cleared by

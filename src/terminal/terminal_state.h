@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 
 #include "terminal/terminal.h"
@@ -29,6 +30,9 @@ struct State {
     // Written by the stop handler, published by its flag.
     termios modesAtStop{};
     volatile sig_atomic_t modesAtStopSaved = 0;
+    // A stop that came while a frame was being written waits for its end.
+    volatile sig_atomic_t writing = 0;
+    volatile sig_atomic_t stopDeferred = 0;
     // Left by the handlers for the loop.
     volatile sig_atomic_t interruptFlag = 0;
     volatile sig_atomic_t continuedFlag = 0;
@@ -49,8 +53,36 @@ extern State state;
 // until it is brought back, as a job's should.
 void setModes(const termios& modes);
 
-// Writes all of bytes, async-signal-safe. A write that takes nothing ends it
-// as an error does, so that it never spins.
-void writeAllSignalSafe(int fd, const char* bytes, std::size_t length);
+// Writes all of bytes, async-signal-safe; true when they all went out. A
+// terminal left non-blocking is waited for until it takes more, within a
+// stall limit; a write that takes nothing ends it as an error does, so that
+// it never spins.
+bool writeAllSignalSafe(int fd, const char* bytes, std::size_t length);
+
+// The window size is read again at its next use (SIGWINCH, SIGCONT).
+void noteSizeChanged();
+
+// For its lifetime a stop (SIGTSTP) is held back, so that no half frame
+// lands on the screen the terminal is given back with: the stop handler
+// only notes it, and it is raised again at the end. Two flags rather than
+// a change of the signal mask each time, since this is around every write.
+class DeferredStop {
+  public:
+    DeferredStop() {
+        state.writing = 1;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+    ~DeferredStop() {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        state.writing = 0;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (state.stopDeferred != 0) {
+            state.stopDeferred = 0;
+            raise(SIGTSTP);
+        }
+    }
+    DeferredStop(const DeferredStop&) = delete;
+    DeferredStop& operator=(const DeferredStop&) = delete;
+};
 
 }  // namespace quill::terminal

@@ -106,6 +106,10 @@ class TransferJobTest(SessionTestCase):
         session.send("F2")
         session.wait_text("Press Enter to return to the menu.")
         session.send("C-c")
+        # Ended by the signal, the program's end is told until a key.
+        session.wait_text("VGS.EXE was ended by signal 2 (Interrupt)")
+        self.assertFalse(session.exited())
+        session.send("Space")
         self.assert_main_screen(session, model)
         self.assertFalse(session.exited())
 

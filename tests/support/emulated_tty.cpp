@@ -83,10 +83,13 @@ bool EmulatedTty::inputWaiting() const {
     return !input_.empty() && input_.front().atMs <= now_;
 }
 
-void EmulatedTty::write(std::string_view bytes) {
+bool EmulatedTty::write(std::string_view bytes) {
     if (!tookOver_) {
-        return;
+        return true;
     }
+    const bool whole = bytes.size() <= cutAfter_;
+    bytes = bytes.substr(0, cutAfter_);
+    cutAfter_ = std::string_view::npos;
     const int awaited = answersAwaited();
     screen.feed(bytes);
     const std::string questions = screen.takeQuestions();
@@ -99,6 +102,7 @@ void EmulatedTty::write(std::string_view bytes) {
     for (char question : questions) {
         answer(question);
     }
+    return whole;
 }
 
 void EmulatedTty::answer(char question) {

@@ -48,6 +48,9 @@ class EmulatedTty final : public Tty {
     void typeAt(std::int64_t atMs, std::string_view bytes);
     void advance(std::int64_t ms) { now_ += ms; }
     void resize(int columns, int rows);
+    // The next write stops after this many bytes and fails, as one to a
+    // terminal that took nothing more within the stall limit.
+    void cutNextWriteAfter(std::size_t bytes) { cutAfter_ = bytes; }
 
     // What has arrived and is still unread.
     std::string unread() const;
@@ -70,7 +73,7 @@ class EmulatedTty final : public Tty {
     bool waitForInput(int timeoutMs) override;
     bool inputWaiting() const override;
     bool hungUp() const override { return false; }
-    void write(std::string_view bytes) override;
+    bool write(std::string_view bytes) override;
     std::size_t outputQueued() const override { return 0; }
     TerminalSize size() const override { return {columns_, rows_}; }
     std::int64_t nowMs() const override { return now_; }
@@ -94,6 +97,7 @@ class EmulatedTty final : public Tty {
     std::vector<std::string> writes_;
     bool tookOver_ = false;
     bool gaveBack_ = false;
+    std::size_t cutAfter_ = std::string_view::npos;
     int questionsAsked_ = 0;
     std::vector<int> awaitedAtWrite_;
 };

@@ -13,6 +13,7 @@
 #include "keyboard/key_meaning.h"
 #include "support/emulated_tty.h"
 #include "support/presenter_session.h"
+#include "terminal/terminal_state.h"
 
 namespace quill {
 namespace {
@@ -179,6 +180,93 @@ TEST(TerminalConsoleTest, LateAnswerHoldsAtMostOneFrame) {
               1);
     EXPECT_EQ(run.mismatch(), "");
     EXPECT_EQ(run.shown(1, 40), std::string(40, 'k'));
+}
+
+TEST(TerminalConsoleTest, AFrameTheTerminalDidNotTakeWholeIsRepaintedWhole) {
+    ConsoleRun run;
+    run.console.writeText("menu");
+    EXPECT_EQ(run.readKey(), waitsForAKey);
+    run.console.writeText(" and a longer line of text");
+    run.tty.cutNextWriteAfter(6);
+    EXPECT_EQ(run.readKey(), waitsForAKey);
+    // The next wait for a key repaints what the cut frame lacked.
+    run.tty.type("x");
+    EXPECT_EQ(run.readKey(), 'x');
+    EXPECT_EQ(run.readKey(), waitsForAKey);
+    EXPECT_EQ(run.mismatch(), "");
+}
+
+// Everything written from where the terminal is taken again.
+std::string bytesSince(const EmulatedTty& tty, std::size_t firstWrite) {
+    std::string bytes;
+    for (std::size_t i = firstWrite; i < tty.writes().size(); ++i) {
+        bytes += tty.writes()[i];
+    }
+    return bytes;
+}
+
+// Leaving the alternate screen puts the cursor back where entering it found
+// it; a sequence that homes the cursor before it would send the shell's next
+// line to the top of its screen.
+TEST(TerminalConsoleTest, TheAlternateScreenIsEnteredBeforeAnythingThatHomesTheCursor) {
+    const struct {
+        const char* way;
+        void (*take)(ConsoleRun&);
+    } ways[] = {
+        {"a continue after a stop",
+         [](ConsoleRun& run) {
+             terminal::state.continuedFlag = 1;
+             EXPECT_EQ(run.readKey(), waitsForAKey);
+         }},
+        {"the end of the transfer program",
+         [](ConsoleRun& run) {
+             run.console.releaseTerminal();
+             run.console.reclaimTerminal();
+             EXPECT_EQ(run.readKey(), waitsForAKey);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ConsoleRun run;
+        EXPECT_EQ(run.readKey(), waitsForAKey);
+        const std::size_t firstWrite = run.tty.writes().size();
+        way.take(run);
+        const std::string bytes = bytesSince(run.tty, firstWrite);
+        const std::size_t entered = bytes.find("\x1b[?1049h");
+        ASSERT_NE(entered, std::string::npos) << bytes;
+        for (std::string_view homing : {"\x1b[r", "\x1b[?6l", "\x1b[H", "\x1b[?3l", "\x1b[2J"}) {
+            EXPECT_GT(bytes.find(homing), entered) << "before the alternate screen: " << homing;
+        }
+        EXPECT_EQ(run.mismatch(), "");
+    }
+}
+
+// After a transfer program that failed: the line under what it wrote, then
+// one key, all of its sequence, taken; what was typed after it stays.
+TEST(TerminalConsoleTest, TheLineAfterAFailedChildWaitsForOneWholeKey) {
+    const struct {
+        const char* typed;
+        const char* left;
+    } cases[] = {
+        {"ax", "x"},
+        {"\x1bOPx", "x"},      // F1, three bytes
+        {"\x1b[15~\r", "\r"},  // F5
+        {"\x1b[Ax", "x"},      // Up
+        {"\r\x1b[A", "\x1b[A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ConsoleRun run;
+        EXPECT_EQ(run.readKey(), waitsForAKey);
+        run.console.releaseTerminal();
+        run.tty.screen.feed("\x1b[5;1Hdrive not ready");
+        run.tty.type(c.typed);
+        run.console.tellChildEnding("VGS.EXE ended with exit status 3");
+        EXPECT_EQ(run.tty.unread(), c.left);
+        EXPECT_EQ(run.shown(5, 15), "drive not ready");
+        EXPECT_EQ(run.shown(6, 32), "VGS.EXE ended with exit status 3");
+        run.console.reclaimTerminal();
+    }
 }
 
 }  // namespace

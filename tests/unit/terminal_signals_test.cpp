@@ -27,9 +27,11 @@ struct ChildRun {
 };
 
 // Runs body in a child whose standard input and output are a new
-// pseudo-terminal, and collects what it wrote there until it ended.
+// pseudo-terminal, and collects what it wrote there until it ended; with
+// readAfterMs, only from then on, so that the terminal's output queue can
+// fill meanwhile as on a slow link.
 template <typename Body>
-ChildRun runOnPseudoTerminal(Body body) {
+ChildRun runOnPseudoTerminal(Body body, int readAfterMs = 0) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     EXPECT_GE(master, 0);
     EXPECT_EQ(grantpt(master), 0);
@@ -46,6 +48,7 @@ ChildRun runOnPseudoTerminal(Body body) {
         _exit(body());
     }
     ChildRun run;
+    usleep(static_cast<useconds_t>(readAfterMs) * 1000);
     char buffer[4096];
     for (;;) {
         const ssize_t got = read(master, buffer, sizeof buffer);
@@ -142,8 +145,72 @@ TEST(TerminalSignalsTest, ARestoreSequenceThatDoesNotFitIsRefusedWhole) {
     });
     ASSERT_TRUE(WIFEXITED(run.status));
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
-    // After the move to the start of the last row, which leads every restore.
-    EXPECT_EQ(run.output, "\x1b[999;1H" + std::string(terminal::restoreCapacity, 'y'));
+    // After the move to a fresh line below the picture, which leads every
+    // restore (the pseudo-terminal's output processing turns LF into CR LF).
+    EXPECT_EQ(run.output, "\x1b[25;1H\r\r\n" + std::string(terminal::restoreCapacity, 'y'));
+}
+
+// Fills the terminal's output queue until it takes no more, through a
+// non-blocking write, and leaves the file description non-blocking, as a
+// program sharing it may leave it.
+void fillOutputQueue() {
+    fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+    const std::string filler(1024, 'f');
+    while (write(STDOUT_FILENO, filler.data(), filler.size()) > 0) {
+    }
+}
+
+// A second ending signal that arrives while the restore waits for room in a
+// full output queue neither cuts it short nor ends the program first.
+TEST(TerminalSignalsTest, ASecondSignalDuringTheRestoreWaitsForItsEnd) {
+    const std::string marker = std::string(600, 'r') + "<restored whole>";
+    const ChildRun run = runOnPseudoTerminal(
+        [&marker] {
+            if (!terminal::setRestoreSequence(marker)) {
+                return 10;
+            }
+            terminal::open();
+            fillOutputQueue();
+            fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) & ~O_NONBLOCK);
+            const pid_t self = getpid();
+            if (fork() == 0) {
+                usleep(100'000);  // the restore is waiting by now
+                kill(self, SIGUSR1);
+                _exit(0);
+            }
+            raise(SIGTERM);
+            return 12;
+        },
+        400);
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
+    const std::size_t restored = run.output.find(marker);
+    ASSERT_NE(restored, std::string::npos) << "the restore was cut short";
+    EXPECT_EQ(run.output.size(), restored + marker.size()) << "written more than once";
+}
+
+// A terminal left non-blocking by another program: a write that finds the
+// output queue full waits for room and gets every byte out; and taking the
+// terminal (raw mode, as at start, after the transfer program and on a
+// continue) makes it blocking again.
+TEST(TerminalSignalsTest, ANonBlockingTerminalLosesNoByte) {
+    const std::string frame = std::string(8000, 'x') + "<frame end>";
+    const ChildRun run = runOnPseudoTerminal(
+        [&frame] {
+            if (const int failed = openTerminal()) {
+                return failed;
+            }
+            fillOutputQueue();
+            if (!terminal::write(frame)) {
+                return 11;
+            }
+            terminal::enterRawMode();
+            return (fcntl(STDIN_FILENO, F_GETFL) & O_NONBLOCK) != 0 ? 12 : 0;
+        },
+        300);
+    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_NE(run.output.find(frame), std::string::npos) << "the frame lost bytes";
 }
 
 }  // namespace

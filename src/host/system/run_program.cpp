@@ -7,9 +7,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "host/host_path.h"
 #include "host/system/posix_system.h"
+#include "ports/bounded_text.h"
+#include "ports/decimal.h"
+#include "ports/text_slices.h"
 #include "posix/monotonic_clock.h"
 #include "posix/retry_interrupted.h"
 #include "posix/signal_disposition.h"
@@ -156,14 +160,22 @@ void passOn(pid_t child, int signalNumber) {
     }
 }
 
-// Waits for the child's end, as system() does: a stop of the child is no end
-// (the menu stops with it, where anyone can continue it). Returns 0 once it
-// has ended, or the signal that asks the menu to end (SIGTERM, SIGHUP), after
+// Waits for the child's end, as system() does: a stop of the child is no end.
+// Where someone above can continue it (a shell with job control: the job
+// stops whole at Ctrl-Z, and fg continues it), it is left stopped; where
+// nobody can, it is continued, as a shell without job control would leave
+// it no other way out. Returns 0 once it has ended, its wait status in
+// status, or the signal that asks the menu to end (SIGTERM, SIGHUP), after
 // passing it on.
-int waitForChild(pid_t child, const sigset_t& waited) {
+int waitForChild(pid_t child, const sigset_t& waited, bool continueStops, int& status) {
     for (;;) {
-        int status = 0;
-        const pid_t got = ::waitpid(child, &status, WNOHANG);
+        const pid_t got = ::waitpid(child, &status, WNOHANG | WUNTRACED);
+        if (got == child && WIFSTOPPED(status)) {
+            if (continueStops) {
+                ::kill(child, SIGCONT);
+            }
+            continue;
+        }
         if (got == child || (got < 0 && errno != EINTR)) {
             return 0;
         }
@@ -175,10 +187,16 @@ int waitForChild(pid_t child, const sigset_t& waited) {
     }
 }
 
+// How the child ran, once it has.
+struct ChildEnd {
+    int endingSignal = 0;  // the signal that asks the menu to end, or 0
+    int status = 0;        // the child's wait status
+};
+
 // Forks and execs, and waits. Returns 0 once the program has run, else the
-// errno of the failed start; endingSignal is the signal that asks the menu to
-// end, or 0.
-int runChild(char* program, char* argument, const WaitSignals& saved, int& endingSignal) {
+// errno of the failed start.
+int runChild(char* program, char* argument, const WaitSignals& saved, bool continueStops,
+             ChildEnd& end) {
     int report[2] = {-1, -1};
     if (::pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0) {
         return errno;
@@ -200,7 +218,7 @@ int runChild(char* program, char* argument, const WaitSignals& saved, int& endin
         ::close(report[0]);
         return forkError;
     }
-    endingSignal = waitForChild(child, saved.waited);
+    end.endingSignal = waitForChild(child, saved.waited, continueStops, end.status);
     const int startError = readStartError(report[0]);
     ::close(report[0]);
     return startError;
@@ -212,6 +230,37 @@ int asArgument(HostPath& holder, std::string_view text, int tooLongError) {
         return EINVAL;
     }
     return holder.assign(text) ? 0 : tooLongError;
+}
+
+// Room for the program's name (a file name of up to 255 bytes) and the words.
+using EndingLine = BoundedText<384>;
+
+// The last component of a path.
+std::string_view fileNameOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : tailFrom(path, slash + 1);
+}
+
+// The line that tells how a child that failed ended, empty for one that
+// ended with status 0: "VGS.EXE ended with exit status 3", "VGS.EXE was
+// ended by signal 9 (Killed)".
+EndingLine endingLine(std::string_view program, int status) {
+    EndingLine line;
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        line.assign(fileNameOf(program));
+        line.append(" ended with exit status ");
+        line.append(Decimal(WEXITSTATUS(status)).view());
+    } else if (WIFSIGNALED(status)) {
+        const int signalNumber = WTERMSIG(status);
+        const char* name = ::strsignal(signalNumber);
+        line.assign(fileNameOf(program));
+        line.append(" was ended by signal ");
+        line.append(Decimal(signalNumber).view());
+        line.append(" (");
+        line.append(name != nullptr ? std::string_view{name} : std::string_view{"unknown"});
+        line.append(")");
+    }
+    return line;
 }
 
 }  // namespace
@@ -235,20 +284,27 @@ void PosixSystem::runProgram(std::string_view program, std::string_view commandL
     if (terminal_ != nullptr) {
         terminal_->releaseTerminal();
     }
-    int endingSignal = 0;
+    const bool continueStops = terminal_ == nullptr || !terminal_->stopOfChildCanBeUndone();
+    ChildEnd end;
     // exec leaves the strings alone; its parameters are only not const for
     // historical reasons.
     lastRunError_ = runChild(const_cast<char*>(programPath.cString()),
                              commandLine.empty() ? nullptr : const_cast<char*>(argument.cString()),
-                             saved, endingSignal);
-    if (terminal_ != nullptr && endingSignal == 0) {
-        terminal_->reclaimTerminal();
-    }
+                             saved, continueStops, end);
+    // The handlers are back before the wait for a key after a failure, so
+    // that a request to end is acted on there.
     restoreSignals(saved);
-    if (endingSignal != 0) {
+    if (end.endingSignal != 0) {
         // The menu ends as that signal ends it when no child runs: through its
         // handler, which gives the terminal back.
-        ::raise(endingSignal);
+        ::raise(end.endingSignal);
+    } else if (terminal_ != nullptr) {
+        // A failed start is told by the menu's own notice instead.
+        const EndingLine line = endingLine(program, lastRunError_ == 0 ? end.status : 0);
+        if (!line.empty()) {
+            terminal_->tellChildEnding(line.view());
+        }
+        terminal_->reclaimTerminal();
     }
     interpreterMissing_ = lastRunError_ == ENOENT && ::access(programPath.cString(), F_OK) == 0;
 }

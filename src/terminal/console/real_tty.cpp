@@ -23,7 +23,7 @@ class RealTty final : public Tty {
     bool inputWaiting() const override { return terminal::inputWaiting(); }
     bool hungUp() const override { return terminal::hungUp(); }
 
-    void write(std::string_view bytes) override { terminal::write(bytes); }
+    bool write(std::string_view bytes) override { return terminal::write(bytes); }
     std::size_t outputQueued() const override { return terminal::outputQueued(); }
     TerminalSize size() const override { return terminal::size(); }
 

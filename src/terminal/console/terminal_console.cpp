@@ -124,7 +124,11 @@ void TerminalConsole::sendFrame(bool paced, bool keysWaiting) {
     if (!frame.empty()) {
         sentBytes = frame.size();
         question = paced ? scheduler_.questionFor(now, keysWaiting) : DeviceQuestion::none;
-        tty_.write(question != DeviceQuestion::none ? output_.ask(question) : frame);
+        if (!tty_.write(question != DeviceQuestion::none ? output_.ask(question) : frame)) {
+            // The terminal did not take it whole: the next frame repaints
+            // everything rather than build on what it may lack.
+            output_.invalidate();
+        }
     }
     scheduler_.presented(now, sentBytes, question);
     if (sentBytes > 0) {
@@ -149,22 +153,25 @@ void TerminalConsole::beforeConsoleUse() {
     resumeIfContinued();
 }
 
-void TerminalConsole::resumeIfContinued() {
+bool TerminalConsole::resumeIfContinued() {
     if (!started_ || !terminal::takeContinued()) {
-        return;
+        return false;
     }
     // Raw mode first: continued in the background, the program stops here
-    // until it is brought back, before anything is written.
+    // until it is brought back, before anything is written. The alternate
+    // screen before the mode resets, which home the cursor: entering it
+    // keeps the cursor where the shell left it, for the next stop or end.
     terminal::enterRawMode();
     terminal::markScreenTaken();
-    tty_.write(modeResets_);
     tty_.write(output_.enter(cursorVisible()));
+    tty_.write(modeResets_);
     setMouseReporting(true);
     // What the stop's handler read while it took in an answer: keys for the
     // menu, and the answer for the scheduler.
     std::array<char, terminal::keptCapacity> drained{};
     const std::size_t count = terminal::takeDrainedBytes(drained.data());
     pump_.feedReadElsewhere(drained.data(), count);
+    return true;
 }
 
 std::uint8_t TerminalConsole::readKey() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "console/presenter/frame_scheduler.h"
 #include "console/presenter/terminal_output.h"
@@ -42,6 +43,8 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     void breakIfInterrupted() override { beforeConsoleUse(); }
     void restoreTerminal() override;
     void restoreTerminalKeepingScreen() override;
+    void tellChildEnding(std::string_view line) override;
+    bool stopOfChildCanBeUndone() const override;
 
     // Sends the difference between the model and the terminal, unpaced and
     // with no question after it.
@@ -88,8 +91,12 @@ class TerminalConsole : public ScreenConsole, public TerminalHandover {
     void setMouseReporting(bool on);
     // The bytes that give the terminal back, mouse reports off included.
     RestoreBytes restoreSequence();
-    // After a stop: raw mode, the screen taken again and repainted whole.
-    void resumeIfContinued();
+    // After a stop: raw mode, the screen taken again and repainted whole;
+    // true when it was.
+    bool resumeIfContinued();
+    // Takes one key, its whole sequence, and drops it; or returns at a
+    // continue, which repaints the menu.
+    void takeOneKey();
 
     [[noreturn]] void ctrlBreak();
     [[noreturn]] void terminalGone();

@@ -44,17 +44,58 @@ void TerminalConsole::releaseTerminal() {
 // leaves at its end. Column mode is reset only where the child's 132 columns
 // changed the window: a terminal that obeys the reset sets 80 columns
 // whatever the width, and clears the screen.
+//
+// The alternate screen comes first, before anything that homes the cursor
+// (column mode, the origin mode and scroll region resets): a child that left
+// it has put the cursor back where the shell had it, and entering it again
+// keeps that place for the next stop or end.
 void TerminalConsole::reclaimTerminal() {
     terminal::takeBackFromChild();
+    tty_.write(output_.capabilities().enterAlternateScreen);
     tty_.write(reverseScreenOff);
     if (tty_.size().columns == wideColumns && terminal::columnsWhenLent() != wideColumns) {
         tty_.write(narrowColumns);
     }
-    tty_.write(output_.capabilities().enterAlternateScreen);
     tty_.write(modeResets_);
     tty_.write(output_.capabilities().keypadOn);
     setMouseReporting(true);
     output_.invalidate();
+}
+
+// Raw mode first, so that the key is read as the menu reads keys; the line
+// goes below whatever the child wrote last.
+void TerminalConsole::tellChildEnding(std::string_view line) {
+    terminal::takeBackFromChild();
+    tty_.write("\r\n");
+    tty_.write(line);
+    takeOneKey();
+}
+
+// A key for the menu, its scan code with it where it has one: the prefix and
+// the code come from the decoder together.
+void TerminalConsole::takeOneKey() {
+    for (;;) {
+        if (terminal::interruptPending()) {
+            ctrlBreak();
+        }
+        if (resumeIfContinued()) {
+            return;
+        }
+        if (pullNextCode()) {
+            if (takeNextCode() == 0 && pullNextCode()) {
+                takeNextCode();
+            }
+            return;
+        }
+        const bool ready = pump_.waitForInput(-1);
+        if (!pump_.readAfterWait(ready)) {
+            terminalGone();
+        }
+    }
+}
+
+bool TerminalConsole::stopOfChildCanBeUndone() const {
+    return terminal::jobControl();
 }
 
 // The menu's screen is left as it is: it goes with the alternate screen.

@@ -37,8 +37,8 @@ class Tty {
     // True once the terminal has gone, whether or not input waits.
     virtual bool hungUp() const = 0;
 
-    // Writes all of bytes.
-    virtual void write(std::string_view bytes) = 0;
+    // Writes all of bytes; false where they did not all go out.
+    virtual bool write(std::string_view bytes) = 0;
     // Bytes written but not yet sent on; 0 where the terminal does not say.
     virtual std::size_t outputQueued() const = 0;
     virtual TerminalSize size() const = 0;
