@@ -4,7 +4,7 @@ way out (F5): whichever comes first, the terminal ends up given back, the
 alternate screen left and the cursor shown. The signal is sent at once after
 F5 and up to a few milliseconds later, many times, so that it lands in
 every part of the restore. QUILLBARROW_RACE_ROUNDS sets how many (for a run
-under load)."""
+under load); QUILL_STRESS_TRIES caps them, as for every stress case."""
 
 import os
 import random
@@ -15,7 +15,10 @@ import unittest
 from harness import MenuModel, SessionTestCase
 
 GIVEN_BACK = {"cursor_flag": "1", "alternate_on": "0"}
-ROUNDS = int(os.environ.get("QUILLBARROW_RACE_ROUNDS", "30"))
+ROUNDS = int(
+    os.environ.get("QUILLBARROW_RACE_ROUNDS")
+    or min(30, int(os.environ.get("QUILL_STRESS_TRIES", "30")))
+)
 
 
 class EndingRaceTest(SessionTestCase):
