@@ -91,6 +91,14 @@ class TransferJobTest(SessionTestCase):
         for _ in range(60):
             session.send("F2")
             session.send("C-c")
+        # A slow start (the sanitized build's) may let every Ctrl-C end its
+        # run before the echo; each such end is told until a key. Space takes
+        # the last line away (or does nothing), and one more F2 runs it whole.
+        session.wait_input_read()
+        session.send("Space")
+        session.wait_input_read()
+        if not os.path.exists(runs):
+            session.send("F2")
         session.wait_until(lambda: os.path.exists(runs), "a run of the transfer program")
         session.wait_input_read()
         self.assert_main_screen(session, model)
