@@ -34,6 +34,13 @@ class ShellLinesTest(SessionTestCase):
             # sets it up, xterm's titeInhibit and the Linux console.
             session.menu.run("set-option", "-w", "-t", "menu", "alternate-screen", "off")
         session.shell("clear")
+        # A short command, so that the shell's lines (its Stopped lines repeat
+        # the command) stay on one row each whatever the environment holds.
+        launcher = os.path.join(session.base, "m")
+        with open(launcher, "w") as f:
+            f.write(f"#!/bin/sh\nexec {session.menu_command}\n")
+        os.chmod(launcher, 0o755)
+        session.menu_command = launcher
         session.start_menu()
         return session
 
