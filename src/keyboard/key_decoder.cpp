@@ -133,14 +133,6 @@ void KeyDecoder::processByte(std::uint8_t byte) {
         case Mode::stringEscape:
             processStringEscapeByte(byte);
             break;
-        case Mode::lineFeed:
-            resetToGround();
-            if (byte == '\r') {
-                emit(KeyMeaning::character(enterKeyCode));
-            } else {
-                processByte(byte);  // the line feed alone was dropped
-            }
-            break;
     }
 }
 
@@ -150,17 +142,16 @@ void KeyDecoder::processGroundByte(std::uint8_t byte) {
     afterCarriageReturn_ = byte == '\r';
     afterLineFeed_ = byte == '\n';
     carriageReturnMs_ = lastInputMs_;
-    if (afterCarriageReturn && (byte == '\n' || byte == 0)) {
-        return;  // the rest of a CR LF or CR NUL line end
-    }
-    if (afterLineFeed && byte == '\r') {
-        lineFeedPairs_ = true;  // see Mode::lineFeed
-        afterLineFeed_ = false;
-        return;  // the rest of a CR LF Enter, which the raw mode turns into LF CR
-    }
-    if (byte == '\n' && lineFeedPairs_) {
-        mode_ = Mode::lineFeed;
+    // The second half of a CR LF or CR NUL line end, or of a CR LF Enter,
+    // which the raw mode turns into LF CR: one Enter. Both halves are then
+    // spent, so a pair that follows is one Enter of its own.
+    if ((afterCarriageReturn && (byte == '\n' || byte == 0)) || (afterLineFeed && byte == '\r')) {
+        afterCarriageReturn_ = afterLineFeed_ = false;
+        enterCameAsPair_ = true;
         return;
+    }
+    if (byte == '\r' || byte == '\n') {
+        enterCameAsPair_ = false;
     }
     if (byte == escapeByte || isUtf8Lead(byte)) {
         mode_ = byte == escapeByte ? Mode::escape : Mode::utf8;
@@ -388,7 +379,6 @@ void KeyDecoder::settleHeld() {
             resetToGround();
             break;
         case Mode::ground:
-        case Mode::lineFeed:
         case Mode::paste:
         case Mode::discard:
         case Mode::string:

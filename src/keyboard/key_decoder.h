@@ -24,12 +24,11 @@ namespace quill {
 // terminal wrote at once.
 //
 // What it makes of its input:
-// - CR, LF and the keypad's ESC O M are Enter (13); an LF or NUL arriving
-//   together with the CR before it is the second half of a CR LF or CR NUL
-//   line end and is dropped, while one typed later is a key of its own; so
-//   is a CR arriving together with the LF before it (the console's raw mode
-//   turns CR LF into LF CR). Once Enter has come as LF CR, an LF waits for
-//   its CR and is dropped alone (see Mode::lineFeed). DEL
+// - CR, LF and the keypad's ESC O M are Enter (13). A line end of two bytes
+//   arriving together is one Enter: CR LF, LF CR (a CR LF Enter through the
+//   console's raw mode, which maps CR to LF and LF to CR) and CR NUL; each
+//   byte of it typed later is a key of its own. Nothing learnt of earlier
+//   line ends changes this: every terminal's Enter is an Enter. DEL
 //   and BS are Backspace (8). NUL is Ctrl-@: 0 then 3, as the BIOS gives it.
 //   Every other ASCII byte, Ctrl-C, Tab and Ctrl-L (12) included, is its own
 //   code.
@@ -123,9 +122,11 @@ class KeyDecoder {
 
     // True right after an LF gave Enter (within escapeWaitMs).
     bool justAfterLineFeed() const { return afterLineFeed_; }
-    // The terminal sends Enter as CR LF (LF CR through the raw mode): from
-    // now on an LF waits for its CR (see Mode::lineFeed).
-    void noteEnterAsLineFeedPair() { lineFeedPairs_ = true; }
+    // Whether the last Enter came as two bytes (CR LF, LF CR or CR NUL), or
+    // was told so (noteEnterCameAsPair): a program's line mode then takes
+    // each such Enter as two line ends, and one may be left unread.
+    bool lastEnterCameAsPair() const { return enterCameAsPair_; }
+    void noteEnterCameAsPair() { enterCameAsPair_ = true; }
 
     // True while the start of a sequence (or a paste) is held for more bytes.
     bool waitingForMore() const { return mode_ != Mode::ground; }
@@ -168,12 +169,6 @@ class KeyDecoder {
         discard,
         string,        // inside an OSC, DCS, APC, PM or SOS string
         stringEscape,  // an ESC in a string: ST if a backslash follows
-        // A terminal that has sent CR LF for Enter (turned into LF CR by the
-        // raw mode, which maps CR to LF and LF to CR) sends every Enter so:
-        // its LF waits for the CR. An LF alone is the rest of a CR LF that a
-        // program's line mode took as two line ends, of which it read one:
-        // dropped.
-        lineFeed,
     };
 
     static constexpr std::size_t heldCapacity = 32;
@@ -214,7 +209,7 @@ class KeyDecoder {
     bool stringAfterC2_ = false;            // C2 9C is ST as UTF-8
     bool afterCarriageReturn_ = false;
     bool afterLineFeed_ = false;
-    bool lineFeedPairs_ = false;  // Enter has come as LF CR
+    bool enterCameAsPair_ = false;
     std::int64_t carriageReturnMs_ = 0;
     std::int64_t lastInputMs_ = 0;
     std::int64_t answersUntilMs_ = 0;

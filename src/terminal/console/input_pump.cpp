@@ -105,13 +105,14 @@ void InputPump::feed(char byte) {
 }
 
 // A CR LF Enter (LF CR through the raw mode) that starts the transfer program
-// at once leaves its CR for the program; and the program's own line mode
-// takes the next such Enter as two line ends, of which it reads one. Either
-// rest is what waits first when the terminal comes back: it is dropped, and
-// the decoder knows the terminal's Enter from then on. Only bytes already
-// waiting count: a key typed once the menu waits again is a key.
+// at once leaves its CR for the program; and where Enter comes as a pair the
+// program's own line mode takes each as two line ends, of which it reads one.
+// Either rest is what waits first when the terminal comes back: it is
+// dropped. Only bytes already waiting then count: a key typed once the menu
+// waits again is a key, and Enter typed at the menu is always Enter.
 void InputPump::noteLineEndRestLeft() {
-    lineEndRestMayWait_ = decoder_.justAfterLineFeed() && tty_.inputWaiting();
+    lineEndRestMayWait_ =
+        decoder_.lastEnterCameAsPair() || (decoder_.justAfterLineFeed() && tty_.inputWaiting());
 }
 
 bool InputPump::dropLineEndRest(char byte) {
@@ -122,7 +123,7 @@ bool InputPump::dropLineEndRest(char byte) {
     if (byte != '\n' && byte != '\r') {
         return false;
     }
-    decoder_.noteEnterAsLineFeedPair();
+    decoder_.noteEnterCameAsPair();
     return true;
 }
 
