@@ -43,8 +43,10 @@ namespace quill {
 //   sequences are parsed in the forms of xterm in both cursor modes, tmux,
 //   screen, rxvt, the Linux console, PuTTY and the VT220, plus the sequences
 //   added from terminfo, which win over the built-in meanings. Modifier forms
-//   count as the plain key. An unknown sequence is dropped whole; so is a
-//   bracketed paste with its content, which we never ask for.
+//   count as the plain key, but for F1 to F4, which with Shift, Ctrl or Alt
+//   give the PC's own codes (0 and 0x54, 0x5E or 0x68 for F1, and on), so
+//   that a cursor report of row 1 (ESC [ 1 ; 2 R) is never F3. An unknown
+//   sequence is dropped whole; so is a bracketed paste with its content, which we never ask for.
 // - OSC, DCS, APC, PM and SOS strings are dropped whole, up to BEL or ST
 //   (ESC \, 0x9C, or C2 9C). As in the DEC parser, CAN or SUB cancels one and
 //   is then a key of its own, and an ESC other than the one of ST ends one and

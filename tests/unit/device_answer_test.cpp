@@ -144,10 +144,10 @@ TEST(KeyDecoderDeviceAnswers, CursorReportWhereAnAnswerIsExpectedIsTheStatus) {
     EXPECT_EQ(takeAll(decoder), Codes{'x'});
     EXPECT_EQ(takeAnswers(decoder),
               (std::vector<DeviceQuestion>{DeviceQuestion::status, DeviceQuestion::status}));
-    // Later, with nothing expected: F3 with a modifier is a key, a report with
-    // a modifier of 1 nothing.
+    // Later, with nothing expected: F3 with a modifier is Ctrl-F3 (no F3),
+    // a report with a modifier of 1 nothing.
     decoder.feed("\033[1;5R\033[1;1R", startMs + 600);
-    EXPECT_EQ(takeAll(decoder), f3);
+    EXPECT_EQ(takeAll(decoder), ctrlF(3));
     EXPECT_TRUE(takeAnswers(decoder).empty());
 }
 
