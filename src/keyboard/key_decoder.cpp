@@ -320,9 +320,6 @@ void KeyDecoder::processStringByte(std::uint8_t byte) {
         }
     }
     stringAfterC2_ = byte == 0xC2;
-    if (++stringLength_ == maxStringLength) {
-        resetToGround();
-    }
 }
 
 // ESC \ is ST. Any other byte means the string ended without one and the ESC
@@ -430,7 +427,6 @@ void KeyDecoder::resetToGround() {
     heldLength_ = 0;
     pasteEndMatched_ = 0;
     discardingAnswer_ = false;
-    stringLength_ = 0;
     stringContinuations_ = 0;
     stringAfterC2_ = false;
 }

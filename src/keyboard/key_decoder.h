@@ -50,9 +50,9 @@ namespace quill {
 // - OSC, DCS, APC, PM and SOS strings are dropped whole, up to BEL or ST
 //   (ESC \, 0x9C, or C2 9C). As in the DEC parser, CAN or SUB cancels one and
 //   is then a key of its own, and an ESC other than the one of ST ends one and
-//   begins a sequence. A string that never ends swallows no more than
-//   maxStringLength bytes, and no more than stringWaitMs of quiet; the bytes
-//   after either are decoded afresh. Nothing of a string is kept.
+//   begins a sequence. A string that never ends is skipped until stringWaitMs of quiet or
+//   the next key sequence, however long; the bytes after either are decoded
+//   afresh. Nothing of a string is kept.
 // - Mouse reports, SGR (ESC [ < b ; x ; y M or m) and X10 (ESC [ M and three
 //   bytes of 32 plus button, column, row), are dropped whole unless
 //   acceptMouse(true); then a left-button press and the wheel give 0 and
@@ -78,11 +78,10 @@ class KeyDecoder {
     // A paste we did not ask for is skipped until its end mark; this much quiet
     // ends it instead, should the end mark be lost.
     static constexpr std::int64_t pasteWaitMs = 500;
-    // The same for a string with a lost ST. Its length is bounded too, since
-    // typing that never pauses would keep it open: every reply a terminal
-    // gives to a query is far shorter.
+    // The same for a string with a lost ST, however long it has been: only
+    // quiet, or a key sequence, ends it, so that no byte of its body is
+    // taken for a key.
     static constexpr std::int64_t stringWaitMs = 500;
-    static constexpr std::size_t maxStringLength = 4096;
     // Codes waiting to be taken; see roomForBytes.
     static constexpr std::size_t codeCapacity = 256;
     // Each action waits with its two codes, so the actions never fill up
@@ -205,8 +204,7 @@ class KeyDecoder {
     std::size_t heldLength_ = 0;
     Mode mode_ = Mode::ground;
     std::size_t pasteEndMatched_ = 0;
-    bool discardingAnswer_ = false;  // the sequence skipped so far may be a device answer
-    std::size_t stringLength_ = 0;
+    bool discardingAnswer_ = false;         // the sequence skipped so far may be a device answer
     std::uint8_t stringContinuations_ = 0;  // of a UTF-8 character in a string
     bool stringAfterC2_ = false;            // C2 9C is ST as UTF-8
     bool afterCarriageReturn_ = false;

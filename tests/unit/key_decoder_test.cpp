@@ -343,17 +343,56 @@ TEST(KeyDecoderTiming, LoneStringOpeningWaitsOnlyAsLongAsEsc) {
     EXPECT_EQ(takeAll(decoder), Codes{'P'});
 }
 
-TEST(KeyDecoderStrings, StringThatNeverEndsSwallowsABoundedLength) {
-    const std::string opening = "\033]";
-    KeyDecoder atTheLimit;
-    atTheLimit.feed(opening + std::string(KeyDecoder::maxStringLength - 1, 'a') + "Q", startMs);
-    EXPECT_FALSE(atTheLimit.waitingForMore());
-    atTheLimit.feed("Q", startMs);
-    EXPECT_EQ(takeAll(atTheLimit), Codes{'Q'});
+// A string is skipped whole however long it is, also arriving slowly in
+// pieces; its body, made of the menu's command keys, never gives a code.
+TEST(KeyDecoderStrings, StringsOfAnyLengthAreSkippedWhole) {
+    const std::string_view openings[] = {"\033]0;", "\033P", "\033_", "\033^", "\033X", "\x9d"};
+    const std::string_view terminators[] = {"\a", "\033\\", "\x9c"};
+    for (const std::size_t length :
+         {std::size_t{4096}, std::size_t{12 * 1024}, std::size_t{1 << 20}}) {
+        std::string body;
+        while (body.size() < length) {
+            body += "?;<=>QIPH\r\n";
+        }
+        body.resize(length);
+        for (std::string_view opening : openings) {
+            for (std::string_view terminator : terminators) {
+                SCOPED_TRACE(std::to_string(length) + " bytes after " +
+                             ::testing::PrintToString(std::string(opening)) + ", ended by " +
+                             ::testing::PrintToString(std::string(terminator)));
+                KeyDecoder decoder;
+                // In pieces 100 ms apart: longer in all than the quiet that
+                // ends a string, never that long between two pieces.
+                constexpr std::size_t piece = 64 * 1024;
+                const std::string_view text(body);
+                decoder.feed(std::string(opening) + std::string(text.substr(0, piece)), startMs);
+                std::int64_t now = startMs;
+                for (std::size_t at = piece; at < text.size(); at += piece) {
+                    now += 100;
+                    decoder.feed(text.substr(at, piece), now);
+                    ASSERT_FALSE(decoder.hasCode());
+                }
+                decoder.feed(std::string(terminator) + "x", now + 100);
+                EXPECT_EQ(takeAll(decoder), Codes{'x'});
+            }
+        }
+    }
+}
 
-    KeyDecoder endedInTime;
-    endedInTime.feed(opening + std::string(KeyDecoder::maxStringLength - 1, 'a') + "\aQ", startMs);
-    EXPECT_EQ(takeAll(endedInTime), Codes{'Q'});
+// One that never ends is skipped up to the next key sequence, or until its
+// quiet, and not a byte of it further.
+TEST(KeyDecoderStrings, UnendedStringEndsAtTheNextKeyOrItsQuiet) {
+    const std::string body(12 * 1024, '?');
+    KeyDecoder atAKey;
+    atAKey.feed("\033]0;" + body + "\033[Bx", startMs);
+    EXPECT_EQ(takeAll(atAKey), join({down, {'x'}}));
+
+    KeyDecoder atItsQuiet;
+    atItsQuiet.feed("\033]0;" + body, startMs);
+    EXPECT_EQ(atItsQuiet.deadlineMs(), startMs + KeyDecoder::stringWaitMs);
+    atItsQuiet.feed(";", startMs + KeyDecoder::stringWaitMs - 1);
+    atItsQuiet.feed("?", startMs + 2 * KeyDecoder::stringWaitMs);
+    EXPECT_EQ(takeAll(atItsQuiet), Codes{'?'});
 }
 
 // What finds no room in the queue is dropped whole, never a 0 without its
