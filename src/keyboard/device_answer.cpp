@@ -63,4 +63,9 @@ bool mayBeAnswerStart(std::string_view sequence) {
     return true;
 }
 
+bool mayContinueAnswer(std::string_view start, std::uint8_t next) {
+    return isAnswerBody(next) || next == 'c' || next == 'n' || next == 'R' ||
+           (start.size() == 1 && next == '[') || (start.size() == 2 && next == '?');
+}
+
 }  // namespace quill

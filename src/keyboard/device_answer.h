@@ -33,4 +33,7 @@ bool isCursorReport(std::string_view sequence);
 // way, may have brought so far.
 bool mayBeAnswerStart(std::string_view sequence);
 
+// Whether next, after the start of an answer, may belong to it.
+bool mayContinueAnswer(std::string_view start, std::uint8_t next);
+
 }  // namespace quill

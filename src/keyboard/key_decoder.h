@@ -89,6 +89,9 @@ class KeyDecoder {
     static constexpr std::size_t mouseCapacity = codeCapacity / 2;
     static constexpr std::size_t maxAddedSequences = AddedSequences::capacity;
     static constexpr std::size_t answerCapacity = 8;
+    // The longest pause a link may put between two parts of an answer, and
+    // how long after an answer its copy may come: a second, and a margin.
+    static constexpr std::int64_t answerGapMs = 1100;
 
     // Decodes bytes read at nowMs. A wait that ran out by nowMs is settled
     // first, as timeout(nowMs) would. Codes that find the queue full are
@@ -170,6 +173,11 @@ class KeyDecoder {
         discard,
         string,        // inside an OSC, DCS, APC, PM or SOS string
         stringEscape,  // an ESC in a string: ST if a backslash follows
+        // The rest of an answer whose start was taken already, as Esc or as
+        // an unfinished sequence, when a link split it further apart than
+        // an answer's start is held: ESC, then [ ? 1 ; 2 c. Held while it
+        // may still be one, and dropped whole; typed keys are decoded afresh.
+        answerTail,
     };
 
     static constexpr std::size_t heldCapacity = 32;
@@ -183,6 +191,12 @@ class KeyDecoder {
     void processStringByte(std::uint8_t byte);
     void processStringEscapeByte(std::uint8_t byte);
     void processEightBitControl(std::uint32_t control);
+    void processAnswerTailByte(std::uint8_t byte);
+    void replayTail();
+    void armTail();
+    // Whether an answer may be on its way: one is expected, or one came
+    // within answerGapMs and its copy may follow.
+    bool answerMayCome() const;
     void finishSequence(std::string_view sequence);
     void replayAfterEscape();
     void settleHeld();
@@ -213,6 +227,12 @@ class KeyDecoder {
     std::int64_t carriageReturnMs_ = 0;
     std::int64_t lastInputMs_ = 0;
     std::int64_t answersUntilMs_ = 0;
+    bool answerStartExpected_ = false;  // the ESC held came while an answer may come
+    bool answerTaken_ = false;
+    std::int64_t lastAnswerMs_ = 0;
+    std::array<char, heldCapacity> tail_{};  // the start taken, while its rest may come
+    std::size_t tailLength_ = 0;
+    std::int64_t tailFromMs_ = 0;
 
     AddedSequences added_;
     bool acceptMouse_ = false;

@@ -52,14 +52,21 @@ bool InputPump::readAfterWait(bool inputReady) {
 // A byte at a time, so that what was typed after the answer stays in the
 // terminal's input. A decoder too full to take more bytes, or a terminal
 // gone, ends the wait, which lasts no longer than the answers' expected
-// round trip and its margin.
+// round trip and its margin, or, for an answer begun, than the pause its
+// parts may come apart by.
 void InputPump::waitForAwaitedAnswer() {
     noteLineEndRestLeft();
     takeAnswers();
-    for (std::int64_t now = tty_.nowMs();
-         scheduler_.awaitingAnswer(now) && decoder_.roomForBytes() > 0; now = tty_.nowMs()) {
-        const auto left = static_cast<int>(scheduler_.answersDueByMs(now) - now);
-        if (!tty_.waitForInput(left)) {
+    for (std::int64_t now = tty_.nowMs(); decoder_.roomForBytes() > 0; now = tty_.nowMs()) {
+        decoder_.timeout(now);
+        const bool answerBegun = decoder_.answerStartHeld() > 0;
+        if (!answerBegun && !scheduler_.awaitingAnswer(now)) {
+            return;
+        }
+        const std::int64_t until =
+            answerBegun ? std::max(decoder_.deadlineMs(), scheduler_.answersDueByMs(now))
+                        : scheduler_.answersDueByMs(now);
+        if (!tty_.waitForInput(static_cast<int>(until - now))) {
             continue;
         }
         char byte = 0;
