@@ -64,8 +64,13 @@ bool mayBeAnswerStart(std::string_view sequence) {
 }
 
 bool mayContinueAnswer(std::string_view start, std::uint8_t next) {
-    return isAnswerBody(next) || next == 'c' || next == 'n' || next == 'R' ||
-           (start.size() == 1 && next == '[') || (start.size() == 2 && next == '?');
+    if (start.size() == 1) {
+        return next == '[';
+    }
+    if (start.size() == 2 && next == '?') {
+        return true;
+    }
+    return isAnswerBody(next) || next == 'c' || next == 'n' || next == 'R';
 }
 
 }  // namespace quill

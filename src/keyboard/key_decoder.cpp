@@ -181,9 +181,10 @@ void KeyDecoder::processGroundByte(std::uint8_t byte) {
     if (byte == '\r' || byte == '\n') {
         enterCameAsPair_ = false;
     }
-    if (byte == escapeByte || isUtf8Lead(byte)) {
-        mode_ = byte == escapeByte ? Mode::escape : Mode::utf8;
-        answerStartExpected_ = byte == escapeByte && answerMayCome();
+    if (byte == escapeByte) {
+        beginEscape();
+    } else if (isUtf8Lead(byte)) {
+        mode_ = Mode::utf8;
         hold(byte);
     } else if (sevenBitIntroducer(byte) != 0) {
         processEightBitControl(byte);
@@ -311,8 +312,7 @@ void KeyDecoder::processUtf8Byte(std::uint8_t byte) {
 
 // An 8-bit control is the same as ESC and its 7-bit form: 0x9B is ESC [.
 void KeyDecoder::processEightBitControl(std::uint32_t control) {
-    mode_ = Mode::escape;
-    hold(escapeByte);
+    beginEscape();
     processEscapeByte(sevenBitIntroducer(control));
 }
 
@@ -358,8 +358,7 @@ void KeyDecoder::processStringEscapeByte(std::uint8_t byte) {
     if (byte == '\\') {
         return;
     }
-    mode_ = Mode::escape;
-    hold(escapeByte);
+    beginEscape();
     processEscapeByte(byte);
 }
 
@@ -492,6 +491,14 @@ void KeyDecoder::emitHeldBytes() {
     for (char c : held()) {
         emit(KeyMeaning::character(static_cast<std::uint8_t>(c)));
     }
+}
+
+// An ESC held for what follows; whether it may start an answer is settled
+// now, by what was awaited when it came.
+void KeyDecoder::beginEscape() {
+    mode_ = Mode::escape;
+    answerStartExpected_ = answerMayCome();
+    hold(escapeByte);
 }
 
 void KeyDecoder::hold(std::uint8_t byte) {

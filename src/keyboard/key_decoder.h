@@ -209,6 +209,7 @@ class KeyDecoder {
     bool holdsAnswerStart() const;
 
     std::string_view held() const { return {held_.data(), heldLength_}; }
+    void beginEscape();
     void hold(std::uint8_t byte);
     void resetToGround();
 

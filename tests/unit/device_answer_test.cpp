@@ -142,7 +142,8 @@ TEST(KeyDecoderDeviceAnswers, LoneEscWaitsAsLongAsAnAnswerMay) {
 // key: at start-up and mid-session while it is expected, as a copy of one
 // just taken, and as the rest of a start already taken for an Esc.
 TEST(KeyDecoderDeviceAnswers, SplitAnswersAreNeverKeys) {
-    const std::string_view answers[] = {"\033[?1;2c", "\033[?62;22c", "\033[0n", "\033[1;2R"};
+    const std::string_view answers[] = {"\033[?1;2c", "\033[?62;22c", "\033[0n", "\033[1;2R",
+                                        "\x9b?1;2c"};
     const struct {
         std::string_view label;
         std::string_view before;  // fed whole at startMs
