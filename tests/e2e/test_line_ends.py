@@ -34,6 +34,14 @@ class LineEndTest(unittest.TestCase):
     def runs(self, menu):
         return menu.output.count(STANDIN_PROMPT.encode())
 
+    def runs_of(self, menu):
+        """How often the VGS.EXE that notes each run has run."""
+        try:
+            with open(os.path.join(menu.folder, "ran")) as f:
+                return f.read().count("ran")
+        except FileNotFoundError:
+            return 0
+
     def set_letter(self, menu, letter, line_end):
         menu.write(b"=")
         menu.read_for(0.15)
@@ -81,17 +89,11 @@ class LineEndTest(unittest.TestCase):
                 self.addCleanup(menu.close)
                 menu.wait_output(MAIN_SCREEN_TEXT)
                 menu.read_for(0.3)
-                ran = os.path.join(menu.folder, "ran")
                 for step, line_end in enumerate(ends, start=1):
                     menu.write(line_end)
-                    self.wait_for(
-                        menu,
-                        lambda: os.path.exists(ran) and open(ran).read().count("ran") >= step,
-                        f"run {step}",
-                    )
+                    self.wait_for(menu, lambda: self.runs_of(menu) >= step, f"run {step}")
                     menu.read_for(0.5)
-                    with open(ran) as f:
-                        self.assertEqual(f.read().count("ran"), step, f"after Enter {step}")
+                    self.assertEqual(self.runs_of(menu), step, f"after Enter {step}")
 
 
 if __name__ == "__main__":
