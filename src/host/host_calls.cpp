@@ -59,6 +59,10 @@ int HostCalls::stat(const char* path, struct stat& status) {
     return ::stat(path, &status);
 }
 
+int HostCalls::lstat(const char* path, struct stat& status) {
+    return ::lstat(path, &status);
+}
+
 ssize_t HostCalls::readlink(const char* path, char* target, std::size_t size) {
     return ::readlink(path, target, size);
 }

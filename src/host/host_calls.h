@@ -31,6 +31,7 @@ class HostCalls {
     virtual int unlink(const char* path);
     virtual int fstat(int descriptor, struct stat& status);
     virtual int stat(const char* path, struct stat& status);
+    virtual int lstat(const char* path, struct stat& status);
     virtual ssize_t readlink(const char* path, char* target, std::size_t size);
     virtual int access(const char* path, int mode);
     virtual int fchmod(int descriptor, mode_t mode);

@@ -63,4 +63,14 @@ bool mayBeAnswerStart(std::string_view sequence) {
     return true;
 }
 
+bool mayContinueAnswer(std::string_view start, std::uint8_t next) {
+    if (start.size() == 1) {
+        return next == '[';
+    }
+    if (start.size() == 2 && next == '?') {
+        return true;
+    }
+    return isAnswerBody(next) || next == 'c' || next == 'n' || next == 'R';
+}
+
 }  // namespace quill

@@ -25,12 +25,15 @@ bool mayBeDeviceAnswer(std::string_view sequence);
 DeviceQuestion answeredQuestion(std::string_view sequence);
 
 // ESC [ row ; column R: the cursor position report some terminals give for
-// the status question, and which no keyboard sends (F3 has a modifier of 2
-// or more there).
+// the status question. Its row 1 form is also a modified F3 (ESC [ 1 ; 2 R,
+// Shift-F3), which gives the PC's code for that, one the menu ignores.
 bool isCursorReport(std::string_view sequence);
 
 // ESC, ESC [, ESC [ ? and parameters so far: what an answer, split on its
 // way, may have brought so far.
 bool mayBeAnswerStart(std::string_view sequence);
+
+// Whether next, after the start of an answer, may belong to it.
+bool mayContinueAnswer(std::string_view start, std::uint8_t next);
 
 }  // namespace quill

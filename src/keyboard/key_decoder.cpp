@@ -33,6 +33,17 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs) {
     if (bytes.empty()) {
         return;
     }
+    // An answer's start held over a pause: a byte that cannot go on with it
+    // was typed, and the start is settled as its key wait would have.
+    if (mode_ == Mode::escape && holdsAnswerStart() &&
+        nowMs >= saturatingSum(lastInputMs_, escapeWaitMs) &&
+        !mayContinueAnswer(held(), byteAt(bytes, 0))) {
+        settleHeld();
+    }
+    if (tailLength_ != 0 && nowMs >= saturatingSum(tailFromMs_, answerGapMs) &&
+        mode_ != Mode::answerTail) {
+        tailLength_ = 0;
+    }
     lastInputMs_ = nowMs;
     for (char c : bytes) {
         processByte(static_cast<std::uint8_t>(c));
@@ -65,7 +76,10 @@ std::int64_t KeyDecoder::deadlineMs() const {
             break;
     }
     const std::int64_t keyDeadline = saturatingSum(lastInputMs_, escapeWaitMs);
-    return holdsAnswerStart() ? std::max(keyDeadline, answersUntilMs_) : keyDeadline;
+    if (mode_ == Mode::answerTail || holdsAnswerStart()) {
+        return std::max({keyDeadline, answersUntilMs_, saturatingSum(lastInputMs_, answerGapMs)});
+    }
+    return keyDeadline;
 }
 
 std::size_t KeyDecoder::answerStartHeld() const {
@@ -75,8 +89,13 @@ std::size_t KeyDecoder::answerStartHeld() const {
     return mode_ == Mode::discard ? 2 : std::min<std::size_t>(heldLength_, 2);
 }
 
+bool KeyDecoder::answerMayCome() const {
+    return answersUntilMs_ > lastInputMs_ ||
+           (answerTaken_ && lastInputMs_ < saturatingSum(lastAnswerMs_, answerGapMs));
+}
+
 bool KeyDecoder::holdsAnswerStart() const {
-    if (answersUntilMs_ <= lastInputMs_) {
+    if (!answerStartExpected_) {
         return false;
     }
     return mode_ == Mode::discard ? discardingAnswer_
@@ -98,6 +117,7 @@ void KeyDecoder::clear() {
     codes_.clear();
     mouseActions_.clear();
     answers_.clear();
+    tailLength_ = 0;
     afterCarriageReturn_ = afterLineFeed_ = false;
     resetToGround();
 }
@@ -133,37 +153,38 @@ void KeyDecoder::processByte(std::uint8_t byte) {
         case Mode::stringEscape:
             processStringEscapeByte(byte);
             break;
-        case Mode::lineFeed:
-            resetToGround();
-            if (byte == '\r') {
-                emit(KeyMeaning::character(enterKeyCode));
-            } else {
-                processByte(byte);  // the line feed alone was dropped
-            }
+        case Mode::answerTail:
+            processAnswerTailByte(byte);
             break;
     }
 }
 
 void KeyDecoder::processGroundByte(std::uint8_t byte) {
+    if (tailLength_ != 0) {
+        mode_ = Mode::answerTail;
+        processAnswerTailByte(byte);
+        return;
+    }
     const bool afterCarriageReturn = afterCarriageReturn_;
     const bool afterLineFeed = afterLineFeed_;
     afterCarriageReturn_ = byte == '\r';
     afterLineFeed_ = byte == '\n';
     carriageReturnMs_ = lastInputMs_;
-    if (afterCarriageReturn && (byte == '\n' || byte == 0)) {
-        return;  // the rest of a CR LF or CR NUL line end
-    }
-    if (afterLineFeed && byte == '\r') {
-        lineFeedPairs_ = true;  // see Mode::lineFeed
-        afterLineFeed_ = false;
-        return;  // the rest of a CR LF Enter, which the raw mode turns into LF CR
-    }
-    if (byte == '\n' && lineFeedPairs_) {
-        mode_ = Mode::lineFeed;
+    // The second half of a CR LF or CR NUL line end, or of a CR LF Enter,
+    // which the raw mode turns into LF CR: one Enter. Both halves are then
+    // spent, so a pair that follows is one Enter of its own.
+    if ((afterCarriageReturn && (byte == '\n' || byte == 0)) || (afterLineFeed && byte == '\r')) {
+        afterCarriageReturn_ = afterLineFeed_ = false;
+        enterCameAsPair_ = true;
         return;
     }
-    if (byte == escapeByte || isUtf8Lead(byte)) {
-        mode_ = byte == escapeByte ? Mode::escape : Mode::utf8;
+    if (byte == '\r' || byte == '\n') {
+        enterCameAsPair_ = false;
+    }
+    if (byte == escapeByte) {
+        beginEscape();
+    } else if (isUtf8Lead(byte)) {
+        mode_ = Mode::utf8;
         hold(byte);
     } else if (sevenBitIntroducer(byte) != 0) {
         processEightBitControl(byte);
@@ -221,7 +242,7 @@ void KeyDecoder::finishSequence(std::string_view sequence) {
         noteDeviceAnswer(answered);
         return;
     }
-    if (answersUntilMs_ > lastInputMs_ && isCursorReport(sequence)) {
+    if (answerStartExpected_ && isCursorReport(sequence)) {
         resetToGround();
         noteDeviceAnswer(DeviceQuestion::status);
         return;
@@ -291,8 +312,7 @@ void KeyDecoder::processUtf8Byte(std::uint8_t byte) {
 
 // An 8-bit control is the same as ESC and its 7-bit form: 0x9B is ESC [.
 void KeyDecoder::processEightBitControl(std::uint32_t control) {
-    mode_ = Mode::escape;
-    hold(escapeByte);
+    beginEscape();
     processEscapeByte(sevenBitIntroducer(control));
 }
 
@@ -329,9 +349,6 @@ void KeyDecoder::processStringByte(std::uint8_t byte) {
         }
     }
     stringAfterC2_ = byte == 0xC2;
-    if (++stringLength_ == maxStringLength) {
-        resetToGround();
-    }
 }
 
 // ESC \ is ST. Any other byte means the string ended without one and the ESC
@@ -341,8 +358,7 @@ void KeyDecoder::processStringEscapeByte(std::uint8_t byte) {
     if (byte == '\\') {
         return;
     }
-    mode_ = Mode::escape;
-    hold(escapeByte);
+    beginEscape();
     processEscapeByte(byte);
 }
 
@@ -372,23 +388,69 @@ void KeyDecoder::processDiscardedByte(std::uint8_t byte) {
 
 void KeyDecoder::noteDeviceAnswer(DeviceQuestion question) {
     answers_.push(question);  // dropped when answerCapacity wait
+    answerTaken_ = true;
+    lastAnswerMs_ = lastInputMs_;
+}
+
+// The bytes after an answer's start that was settled as a key (see
+// Mode::answerTail): held while they may still end the answer, dropped once
+// they do, and decoded afresh as soon as they cannot.
+void KeyDecoder::processAnswerTailByte(std::uint8_t byte) {
+    hold(byte);
+    std::array<char, 2 * heldCapacity> whole{};
+    std::copy_n(tail_.begin(), tailLength_, whole.begin());
+    std::copy_n(held_.begin(), heldLength_,
+                whole.begin() + static_cast<std::ptrdiff_t>(tailLength_));
+    const std::string_view answer(whole.data(), tailLength_ + heldLength_);
+    const DeviceQuestion answered =
+        isCursorReport(answer) ? DeviceQuestion::status : answeredQuestion(answer);
+    if (answered != DeviceQuestion::none) {
+        tailLength_ = 0;
+        resetToGround();
+        noteDeviceAnswer(answered);
+    } else if (!mayBeAnswerStart(answer) || heldLength_ == heldCapacity) {
+        replayTail();
+    }
+}
+
+void KeyDecoder::replayTail() {
+    const std::array<char, heldCapacity> replay = held_;
+    const std::size_t length = heldLength_;
+    tailLength_ = 0;
+    resetToGround();
+    for (std::size_t i = 0; i < length; ++i) {
+        processByte(static_cast<std::uint8_t>(replay[i]));
+    }
+}
+
+// An answer's start settled as a key, or dropped as an unfinished sequence:
+// its rest may still come, within answerGapMs.
+void KeyDecoder::armTail() {
+    tailLength_ = heldLength_;
+    std::copy_n(held_.begin(), heldLength_, tail_.begin());
+    tailFromMs_ = lastInputMs_;
 }
 
 void KeyDecoder::settleHeld() {
     switch (mode_) {
         case Mode::escape:
+            if (mayBeAnswerStart(held())) {
+                armTail();
+            }
             if (escapeShape(held()) == Shape::escapeAlone || heldLength_ == 1) {
                 replayAfterEscape();
             } else {
                 resetToGround();  // an unfinished sequence: none of it was typed
             }
             break;
+        case Mode::answerTail:
+            replayTail();
+            break;
         case Mode::utf8:
             emitHeldBytes();
             resetToGround();
             break;
         case Mode::ground:
-        case Mode::lineFeed:
         case Mode::paste:
         case Mode::discard:
         case Mode::string:
@@ -431,6 +493,14 @@ void KeyDecoder::emitHeldBytes() {
     }
 }
 
+// An ESC held for what follows; whether it may start an answer is settled
+// now, by what was awaited when it came.
+void KeyDecoder::beginEscape() {
+    mode_ = Mode::escape;
+    answerStartExpected_ = answerMayCome();
+    hold(escapeByte);
+}
+
 void KeyDecoder::hold(std::uint8_t byte) {
     held_[heldLength_++] = static_cast<char>(byte);
 }
@@ -440,7 +510,6 @@ void KeyDecoder::resetToGround() {
     heldLength_ = 0;
     pasteEndMatched_ = 0;
     discardingAnswer_ = false;
-    stringLength_ = 0;
     stringContinuations_ = 0;
     stringAfterC2_ = false;
 }

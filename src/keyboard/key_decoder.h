@@ -24,12 +24,11 @@ namespace quill {
 // terminal wrote at once.
 //
 // What it makes of its input:
-// - CR, LF and the keypad's ESC O M are Enter (13); an LF or NUL arriving
-//   together with the CR before it is the second half of a CR LF or CR NUL
-//   line end and is dropped, while one typed later is a key of its own; so
-//   is a CR arriving together with the LF before it (the console's raw mode
-//   turns CR LF into LF CR). Once Enter has come as LF CR, an LF waits for
-//   its CR and is dropped alone (see Mode::lineFeed). DEL
+// - CR, LF and the keypad's ESC O M are Enter (13). A line end of two bytes
+//   arriving together is one Enter: CR LF, LF CR (a CR LF Enter through the
+//   console's raw mode, which maps CR to LF and LF to CR) and CR NUL; each
+//   byte of it typed later is a key of its own. Nothing learnt of earlier
+//   line ends changes this: every terminal's Enter is an Enter. DEL
 //   and BS are Backspace (8). NUL is Ctrl-@: 0 then 3, as the BIOS gives it.
 //   Every other ASCII byte, Ctrl-C, Tab and Ctrl-L (12) included, is its own
 //   code.
@@ -44,14 +43,16 @@ namespace quill {
 //   sequences are parsed in the forms of xterm in both cursor modes, tmux,
 //   screen, rxvt, the Linux console, PuTTY and the VT220, plus the sequences
 //   added from terminfo, which win over the built-in meanings. Modifier forms
-//   count as the plain key. An unknown sequence is dropped whole; so is a
-//   bracketed paste with its content, which we never ask for.
+//   count as the plain key, but for F1 to F4, which with Shift, Ctrl or Alt
+//   give the PC's own codes (0 and 0x54, 0x5E or 0x68 for F1, and on), so
+//   that a cursor report of row 1 (ESC [ 1 ; 2 R) is never F3. An unknown
+//   sequence is dropped whole; so is a bracketed paste with its content, which we never ask for.
 // - OSC, DCS, APC, PM and SOS strings are dropped whole, up to BEL or ST
 //   (ESC \, 0x9C, or C2 9C). As in the DEC parser, CAN or SUB cancels one and
 //   is then a key of its own, and an ESC other than the one of ST ends one and
-//   begins a sequence. A string that never ends swallows no more than
-//   maxStringLength bytes, and no more than stringWaitMs of quiet; the bytes
-//   after either are decoded afresh. Nothing of a string is kept.
+//   begins a sequence. A string that never ends is skipped until stringWaitMs of quiet or
+//   the next key sequence, however long; the bytes after either are decoded
+//   afresh. Nothing of a string is kept.
 // - Mouse reports, SGR (ESC [ < b ; x ; y M or m) and X10 (ESC [ M and three
 //   bytes of 32 plus button, column, row), are dropped whole unless
 //   acceptMouse(true); then a left-button press and the wheel give 0 and
@@ -77,11 +78,10 @@ class KeyDecoder {
     // A paste we did not ask for is skipped until its end mark; this much quiet
     // ends it instead, should the end mark be lost.
     static constexpr std::int64_t pasteWaitMs = 500;
-    // The same for a string with a lost ST. Its length is bounded too, since
-    // typing that never pauses would keep it open: every reply a terminal
-    // gives to a query is far shorter.
+    // The same for a string with a lost ST, however long it has been: only
+    // quiet, or a key sequence, ends it, so that no byte of its body is
+    // taken for a key.
     static constexpr std::int64_t stringWaitMs = 500;
-    static constexpr std::size_t maxStringLength = 4096;
     // Codes waiting to be taken; see roomForBytes.
     static constexpr std::size_t codeCapacity = 256;
     // Each action waits with its two codes, so the actions never fill up
@@ -89,6 +89,9 @@ class KeyDecoder {
     static constexpr std::size_t mouseCapacity = codeCapacity / 2;
     static constexpr std::size_t maxAddedSequences = AddedSequences::capacity;
     static constexpr std::size_t answerCapacity = 8;
+    // The longest pause a link may put between two parts of an answer, and
+    // how long after an answer its copy may come: a second, and a margin.
+    static constexpr std::int64_t answerGapMs = 1100;
 
     // Decodes bytes read at nowMs. A wait that ran out by nowMs is settled
     // first, as timeout(nowMs) would. Codes that find the queue full are
@@ -123,9 +126,11 @@ class KeyDecoder {
 
     // True right after an LF gave Enter (within escapeWaitMs).
     bool justAfterLineFeed() const { return afterLineFeed_; }
-    // The terminal sends Enter as CR LF (LF CR through the raw mode): from
-    // now on an LF waits for its CR (see Mode::lineFeed).
-    void noteEnterAsLineFeedPair() { lineFeedPairs_ = true; }
+    // Whether the last Enter came as two bytes (CR LF, LF CR or CR NUL), or
+    // was told so (noteEnterCameAsPair): a program's line mode then takes
+    // each such Enter as two line ends, and one may be left unread.
+    bool lastEnterCameAsPair() const { return enterCameAsPair_; }
+    void noteEnterCameAsPair() { enterCameAsPair_ = true; }
 
     // True while the start of a sequence (or a paste) is held for more bytes.
     bool waitingForMore() const { return mode_ != Mode::ground; }
@@ -168,12 +173,11 @@ class KeyDecoder {
         discard,
         string,        // inside an OSC, DCS, APC, PM or SOS string
         stringEscape,  // an ESC in a string: ST if a backslash follows
-        // A terminal that has sent CR LF for Enter (turned into LF CR by the
-        // raw mode, which maps CR to LF and LF to CR) sends every Enter so:
-        // its LF waits for the CR. An LF alone is the rest of a CR LF that a
-        // program's line mode took as two line ends, of which it read one:
-        // dropped.
-        lineFeed,
+        // The rest of an answer whose start was taken already, as Esc or as
+        // an unfinished sequence, when a link split it further apart than
+        // an answer's start is held: ESC, then [ ? 1 ; 2 c. Held while it
+        // may still be one, and dropped whole; typed keys are decoded afresh.
+        answerTail,
     };
 
     static constexpr std::size_t heldCapacity = 32;
@@ -187,6 +191,12 @@ class KeyDecoder {
     void processStringByte(std::uint8_t byte);
     void processStringEscapeByte(std::uint8_t byte);
     void processEightBitControl(std::uint32_t control);
+    void processAnswerTailByte(std::uint8_t byte);
+    void replayTail();
+    void armTail();
+    // Whether an answer may be on its way: one is expected, or one came
+    // within answerGapMs and its copy may follow.
+    bool answerMayCome() const;
     void finishSequence(std::string_view sequence);
     void replayAfterEscape();
     void settleHeld();
@@ -199,6 +209,7 @@ class KeyDecoder {
     bool holdsAnswerStart() const;
 
     std::string_view held() const { return {held_.data(), heldLength_}; }
+    void beginEscape();
     void hold(std::uint8_t byte);
     void resetToGround();
 
@@ -208,16 +219,21 @@ class KeyDecoder {
     std::size_t heldLength_ = 0;
     Mode mode_ = Mode::ground;
     std::size_t pasteEndMatched_ = 0;
-    bool discardingAnswer_ = false;  // the sequence skipped so far may be a device answer
-    std::size_t stringLength_ = 0;
+    bool discardingAnswer_ = false;         // the sequence skipped so far may be a device answer
     std::uint8_t stringContinuations_ = 0;  // of a UTF-8 character in a string
     bool stringAfterC2_ = false;            // C2 9C is ST as UTF-8
     bool afterCarriageReturn_ = false;
     bool afterLineFeed_ = false;
-    bool lineFeedPairs_ = false;  // Enter has come as LF CR
+    bool enterCameAsPair_ = false;
     std::int64_t carriageReturnMs_ = 0;
     std::int64_t lastInputMs_ = 0;
     std::int64_t answersUntilMs_ = 0;
+    bool answerStartExpected_ = false;  // the ESC held came while an answer may come
+    bool answerTaken_ = false;
+    std::int64_t lastAnswerMs_ = 0;
+    std::array<char, heldCapacity> tail_{};  // the start taken, while its rest may come
+    std::size_t tailLength_ = 0;
+    std::int64_t tailFromMs_ = 0;
 
     AddedSequences added_;
     bool acceptMouse_ = false;

@@ -30,6 +30,10 @@ constexpr std::uint8_t pageDown = 81;
 constexpr std::uint8_t insert = 82;
 constexpr std::uint8_t del = 83;
 constexpr std::uint8_t shiftTab = 15;
+// F1 to F4 held with Shift, Ctrl or Alt: each of the four has codes of its own.
+constexpr std::uint8_t shiftF1 = 0x54;
+constexpr std::uint8_t ctrlF1 = 0x5E;
+constexpr std::uint8_t altF1 = 0x68;
 // What the BIOS gives for Ctrl-@ (the NUL byte): 0 is taken by the extended-key prefix.
 constexpr std::uint8_t ctrlAt = 3;
 }  // namespace scanCode

@@ -22,6 +22,30 @@ constexpr KeyMeaning key(std::uint8_t scan) {
     return KeyMeaning::extended(scan);
 }
 
+// The modifier parameter of xterm's forms: 1 plus a bit each for Shift (1),
+// Alt (2), Ctrl (4) and Meta (8); 0 or 1 is none.
+constexpr std::uint32_t shiftBit = 1;
+constexpr std::uint32_t altBits = 2 | 8;  // Meta is the PC's Alt
+constexpr std::uint32_t ctrlBit = 4;
+constexpr std::uint32_t shiftModifier = 2;
+constexpr std::uint32_t ctrlModifier = 5;
+constexpr std::uint32_t ctrlShiftModifier = 6;
+
+// F1 to F4 with a modifier give the PC's own codes, which the BIOS chose by
+// Alt before Ctrl before Shift; every other key counts as the plain key.
+KeyMeaning withModifier(KeyMeaning plain, std::uint32_t modifier) {
+    if (plain.kind != KeyMeaning::Kind::extended || plain.code < scanCode::f1 ||
+        plain.code > scanCode::f4 || modifier < 2) {
+        return plain;
+    }
+    const std::uint32_t bits = modifier - 1;
+    const std::uint8_t first = (bits & altBits) != 0    ? scanCode::altF1
+                               : (bits & ctrlBit) != 0  ? scanCode::ctrlF1
+                               : (bits & shiftBit) != 0 ? scanCode::shiftF1
+                                                        : scanCode::f1;
+    return key(static_cast<std::uint8_t>(first + plain.code - scanCode::f1));
+}
+
 // The keys of ESC [ n ~ by n, in the VT220 numbering that xterm, rxvt, the
 // Linux console, tmux and PuTTY all follow; 1/4 and 7/8 are the two
 // Home/End pairs in use, and 16 and 22 were never assigned.
@@ -155,11 +179,14 @@ KeyMeaning controlSequenceMeaning(std::string_view sequence) {
             if (first == otherKeyParameter) {
                 return characterMeaning(parameters.values[2]);
             }
-            return numberedKeyMeaning(first);
-        case '^':  // rxvt's Ctrl, Ctrl+Shift and Shift forms of the ~ keys
+            return withModifier(numberedKeyMeaning(first), parameters.values[1]);
+        // rxvt's Ctrl, Ctrl+Shift and Shift forms of the ~ keys
+        case '^':
+            return withModifier(numberedKeyMeaning(first), ctrlModifier);
         case '@':
+            return withModifier(numberedKeyMeaning(first), ctrlShiftModifier);
         case '$':
-            return numberedKeyMeaning(first);
+            return withModifier(numberedKeyMeaning(first), shiftModifier);
         case 'u':  // the fixterms/kitty form: CSI character ; modifiers u
             return characterMeaning(first);
         case 'P':
@@ -167,7 +194,7 @@ KeyMeaning controlSequenceMeaning(std::string_view sequence) {
         case 'R':
         case 'S':
             return isFunctionKeyBody(sequenceBody(sequence, 2), parameters)
-                       ? lookUp(controlSequenceKeys, final)
+                       ? withModifier(lookUp(controlSequenceKeys, final), parameters.values[1])
                        : KeyMeaning{};
         default:
             return lookUp(controlSequenceKeys, final);
@@ -293,7 +320,12 @@ KeyMeaning characterMeaning(std::uint32_t codePoint) {
 
 KeyMeaning escapeSequenceMeaning(std::string_view sequence) {
     if (sequence[1] == 'O') {
-        return lookUp(singleShiftKeys, sequence.back());
+        // ESC O 2 P (old xterm) or ESC O 1 ; 2 P: the last number is the modifier.
+        const Parameters parameters = readParameters(sequenceBody(sequence, 2));
+        const std::uint32_t modifier =
+            parameters.values[1] != 0 ? parameters.values[1] : parameters.values[0];
+        return withModifier(lookUp(singleShiftKeys, sequence.back()),
+                            parameters.usable ? modifier : 0);
     }
     if (sequence[2] == '[') {
         return linuxConsoleMeaning(sequence[3]);

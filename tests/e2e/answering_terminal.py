@@ -21,11 +21,12 @@ class AnsweringMenu(PtyMenu):
     """delay: seconds from a question to its answer. attributes_only: as st.
     silent: no answers. twice: every answer again 0.3 s later. lose_after:
     the first answer to a question asked this long after start never comes.
-    split: after ESC and after ESC [, 50 ms apart. cursor_report: the status
-    answered with ESC [1;1R."""
+    split: after ESC and after ESC [, split_gap seconds apart (50 ms by
+    default). cursor_report: the status answered with ESC [1;1R."""
 
     def __init__(self, delay=0.0, attributes_only=False, silent=False, twice=False,
-                 lose_after=None, split=False, cursor_report=False, **options):
+                 lose_after=None, split=False, cursor_report=False, split_gap=0.05,
+                 **options):
         self.delay = delay
         self.attributes_only = attributes_only
         self.silent = silent
@@ -33,6 +34,7 @@ class AnsweringMenu(PtyMenu):
         self.lose_after = lose_after
         self.lost = False
         self.split = split
+        self.split_gap = split_gap
         self.cursor_report = cursor_report
         self.started = time.monotonic()
         self.scheduled = []  # (when, bytes), in order
@@ -63,12 +65,12 @@ class AnsweringMenu(PtyMenu):
             self.lost = True
             return
         for copy in range(2 if self.twice else 1):
-            at = max(now + self.delay + copy * 0.3,
+            at = max(now + self.delay + copy * max(0.3, 3 * self.split_gap),
                      self.scheduled[-1][0] if self.scheduled else 0.0)
             if self.split:
                 parts = [answer[:1], answer[1:2], answer[2:]]
                 for i, part in enumerate(parts):
-                    self.scheduled.append((at + 0.05 * i, part))
+                    self.scheduled.append((at + self.split_gap * i, part))
             else:
                 self.scheduled.append((at, answer))
 

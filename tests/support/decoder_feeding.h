@@ -88,6 +88,16 @@ inline const Codes f2 = key(scanCode::f2);
 inline const Codes f3 = key(scanCode::f3);
 inline const Codes f4 = key(scanCode::f4);
 inline const Codes f5 = key(scanCode::f5);
+// F1 to F4 (n 1 to 4) held with Shift, Ctrl or Alt.
+inline Codes shiftF(int n) {
+    return key(static_cast<std::uint8_t>(scanCode::shiftF1 + n - 1));
+}
+inline Codes ctrlF(int n) {
+    return key(static_cast<std::uint8_t>(scanCode::ctrlF1 + n - 1));
+}
+inline Codes altF(int n) {
+    return key(static_cast<std::uint8_t>(scanCode::altF1 + n - 1));
+}
 inline const Codes mouse = key(mouseScanCode);
 
 }  // namespace quill::testing

@@ -127,14 +127,83 @@ TEST(KeyDecoderDeviceAnswers, LoneEscWaitsAsLongAsAnAnswerMay) {
     KeyDecoder decoder;
     decoder.expectAnswersUntil(startMs + 500);
     decoder.feed("\033", startMs);
-    EXPECT_EQ(decoder.deadlineMs(), startMs + 500);
-    decoder.timeout(startMs + 499);
+    EXPECT_EQ(decoder.deadlineMs(), startMs + KeyDecoder::answerGapMs);
+    decoder.timeout(startMs + KeyDecoder::answerGapMs - 1);
     EXPECT_TRUE(decoder.waitingForMore());
-    decoder.timeout(startMs + 500);
+    decoder.timeout(startMs + KeyDecoder::answerGapMs);
     EXPECT_EQ(takeAll(decoder), Codes{27});
     // An Esc typed when no answer is expected any more waits the usual time.
-    decoder.feed("\033", startMs + 600);
-    EXPECT_EQ(decoder.deadlineMs(), startMs + 600 + KeyDecoder::escapeWaitMs);
+    const std::int64_t later = startMs + 3 * KeyDecoder::answerGapMs;
+    decoder.feed("\033", later);
+    EXPECT_EQ(decoder.deadlineMs(), later + KeyDecoder::escapeWaitMs);
+}
+
+// An answer split by the link, gaps of up to a second apart, never gives a
+// key: at start-up and mid-session while it is expected, as a copy of one
+// just taken, and as the rest of a start already taken for an Esc.
+TEST(KeyDecoderDeviceAnswers, SplitAnswersAreNeverKeys) {
+    const std::string_view answers[] = {"\033[?1;2c", "\033[?62;22c", "\033[0n", "\033[1;2R",
+                                        "\x9b?1;2c"};
+    const struct {
+        std::string_view label;
+        std::string_view before;  // fed whole at startMs
+        std::int64_t untilMs;     // an answer expected until then; 0: none
+        Codes codes;              // what the before and the split answer give
+    } contexts[] = {
+        {"at start-up", "", startMs + 1000, {}},
+        {"mid-session, after keys", "ab", startMs + 1000, {'a', 'b'}},
+        {"a copy of one just taken", "\033[?1;2c", startMs + 1, {}},
+    };
+    for (const auto& context : contexts) {
+        for (std::string_view answer : answers) {
+            for (std::size_t cut = 1; cut < answer.size(); ++cut) {
+                for (const std::int64_t gap : {50, 200, 500, 1000}) {
+                    SCOPED_TRACE(std::string(context.label) + ", " +
+                                 ::testing::PrintToString(std::string(answer)) + " cut after " +
+                                 std::to_string(cut) + ", " + std::to_string(gap) + " ms apart");
+                    KeyDecoder decoder;
+                    decoder.expectAnswersUntil(context.untilMs);
+                    decoder.feed(context.before, startMs);
+                    std::int64_t now = startMs + 10;
+                    decoder.feed(answer.substr(0, cut), now);
+                    for (std::int64_t t = now; t < now + gap; ++t) {
+                        decoder.timeout(t);
+                    }
+                    now += gap;
+                    decoder.feed(answer.substr(cut), now);
+                    decoder.timeout(now + KeyDecoder::answerGapMs);
+                    EXPECT_EQ(takeAll(decoder), context.codes);
+                    EXPECT_FALSE(decoder.waitingForMore());
+                }
+            }
+        }
+    }
+}
+
+// With nothing expected, ESC alone is Esc after its short wait; an answer's
+// rest that follows within a second is still dropped, and typing after an
+// Esc is typing.
+TEST(KeyDecoderDeviceAnswers, TailAfterAnEscTakenIsDropped) {
+    const struct {
+        std::vector<std::string_view> parts;
+        Codes codes;
+    } cases[] = {
+        {{"\033", "[?1;2c"}, {27}},
+        {{"\033", "[?1;", "2c"}, {27}},
+        {{"\033", "[0n"}, {27}},
+        {{"\033", "[1;2R"}, {27}},
+        {{"\033[", "?1;2c"}, {}},
+        {{"\033[?1", ";2c"}, {}},
+        {{"\033", "x"}, {27, 'x'}},
+        {{"\033", "[x"}, {27, '[', 'x'}},
+        {{"\033", "/zelda"}, {27, '/', 'z', 'e', 'l', 'd', 'a'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.parts));
+        const Decoded decoded = decodeApart(c.parts, 80, 0);
+        EXPECT_EQ(decoded.codes, c.codes);
+        EXPECT_FALSE(decoded.waiting);
+    }
 }
 
 TEST(KeyDecoderDeviceAnswers, CursorReportWhereAnAnswerIsExpectedIsTheStatus) {
@@ -144,10 +213,10 @@ TEST(KeyDecoderDeviceAnswers, CursorReportWhereAnAnswerIsExpectedIsTheStatus) {
     EXPECT_EQ(takeAll(decoder), Codes{'x'});
     EXPECT_EQ(takeAnswers(decoder),
               (std::vector<DeviceQuestion>{DeviceQuestion::status, DeviceQuestion::status}));
-    // Later, with nothing expected: F3 with a modifier is a key, a report with
-    // a modifier of 1 nothing.
-    decoder.feed("\033[1;5R\033[1;1R", startMs + 600);
-    EXPECT_EQ(takeAll(decoder), f3);
+    // Later, with nothing expected: F3 with a modifier is Ctrl-F3 (no F3),
+    // a report with a modifier of 1 nothing.
+    decoder.feed("\033[1;5R\033[1;1R", startMs + 600 + KeyDecoder::answerGapMs);
+    EXPECT_EQ(takeAll(decoder), ctrlF(3));
     EXPECT_TRUE(takeAnswers(decoder).empty());
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/decoder_feeding.h"
 
@@ -218,28 +219,74 @@ TEST(KeyDecoderTiming, LineFeedIsPartOfACarriageReturnOnlyWithinTheWait) {
     EXPECT_EQ(takeAll(secondsLater), (Codes{13, 13}));
 }
 
-// A terminal that sends CR LF for Enter: the raw mode maps CR to LF and LF
-// to CR, so such an Enter comes as LF CR, a plain terminal's as LF.
-TEST(KeyDecoderTiming, EnterAsLineFeedAndCarriageReturnIsOneEnter) {
+// Line ends as terminals send them, in bursts a second apart: each line end
+// of one or two bytes is one Enter, whatever came before it. The decoder is
+// fed them as the console's raw mode delivers them, CR and LF swapped.
+std::string throughRawMode(std::string_view sent) {
+    std::string delivered(sent);
+    for (char& c : delivered) {
+        c = c == '\r' ? '\n' : c == '\n' ? '\r' : c;
+    }
+    return delivered;
+}
+
+TEST(KeyDecoderTiming, EveryLineEndIsOneEnterAfterAnyMixture) {
+    const struct {
+        std::string_view label;
+        std::vector<std::string_view> bursts;  // as the terminal sends them
+        Codes codes;
+    } cases[] = {
+        {"CR", {"\r"}, {13}},
+        {"LF", {"\n"}, {13}},
+        {"CR LF", {"\r\n"}, {13}},
+        {"LF CR", {"\n\r"}, {13}},
+        {"CR LF, then CR", {"\r\n", "\r"}, {13, 13}},
+        {"CR LF, then CR twice", {"\r\n", "\r", "\r"}, {13, 13, 13}},
+        {"LF CR, then CR", {"\n\r", "\r"}, {13, 13}},
+        {"CR LF, then LF", {"\r\n", "\n"}, {13, 13}},
+        {"CR, then CR LF, then CR", {"\r", "\r\n", "\r"}, {13, 13, 13}},
+        {"two CR LF pasted", {"\r\n\r\n"}, {13, 13}},
+        {"two LF CR pasted", {"\n\r\n\r"}, {13, 13}},
+        {"CR LF and LF CR pasted", {"\r\n\n\r"}, {13, 13}},
+        {"CR LF then CR pasted", {"\r\n\r"}, {13, 13}},
+        {"CR CR", {"\r\r"}, {13, 13}},
+        {"LF LF", {"\n\n"}, {13, 13}},
+        {"text with CR LF ends pasted", {"a\r\nb\r\n", "\r"}, {'a', 13, 'b', 13, 13}},
+        {"every kind in turn", {"\r\n", "\n", "\n\r", "\r", "\r\n"}, {13, 13, 13, 13, 13}},
+    };
+    for (const auto& c : cases) {
+        for (const bool byteByByte : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (byteByByte ? ", a byte at a time" : ""));
+            KeyDecoder decoder;
+            Codes codes;
+            std::int64_t now = startMs;
+            for (std::string_view burst : c.bursts) {
+                const std::string delivered = throughRawMode(burst);
+                if (byteByByte) {
+                    for (char byte : delivered) {
+                        decoder.feed({&byte, 1}, now);
+                    }
+                } else {
+                    decoder.feed(delivered, now);
+                }
+                // An Enter is there at once: none waits for a second half.
+                EXPECT_FALSE(decoder.waitingForMore());
+                const Codes got = takeAll(decoder);
+                codes.insert(codes.end(), got.begin(), got.end());
+                now += 1000;
+            }
+            EXPECT_EQ(codes, c.codes);
+        }
+    }
+}
+
+TEST(KeyDecoderTiming, KnowsWhetherTheLastEnterCameAsAPair) {
     KeyDecoder decoder;
-    decoder.feed("\n", startMs);  // a plain LF is Enter at once
-    EXPECT_EQ(takeAll(decoder), Codes{13});
-    decoder.feed("\r", startMs + 1);  // the rest of the pair
-    EXPECT_EQ(takeAll(decoder), Codes{});
-    // From now on an LF waits for its CR, and alone (the rest of a pair that
-    // a program's line mode read as two line ends) it is dropped.
+    decoder.feed("\n\r", startMs);
+    EXPECT_TRUE(decoder.lastEnterCameAsPair());
     decoder.feed("\n", startMs + 1000);
-    EXPECT_TRUE(decoder.waitingForMore());
-    decoder.feed("\r\n\rx", startMs + 1001);
-    EXPECT_EQ(takeAll(decoder), (Codes{13, 13, 'x'}));
-    decoder.feed("\n", startMs + 2000);
-    decoder.timeout(startMs + 2000 + KeyDecoder::escapeWaitMs);
-    EXPECT_EQ(takeAll(decoder), Codes{});
-    decoder.feed("\n\nx", startMs + 3000);
-    EXPECT_EQ(takeAll(decoder), Codes{'x'});
-    // A CR alone (Ctrl-J through the raw mode) is still Enter.
-    decoder.feed("\r", startMs + 4000);
-    EXPECT_EQ(takeAll(decoder), Codes{13});
+    EXPECT_FALSE(decoder.lastEnterCameAsPair());
+    EXPECT_EQ(takeAll(decoder), (Codes{13, 13}));
 }
 
 TEST(KeyDecoderTiming, UnfinishedUtf8CharacterGivesItsBytes) {
@@ -296,17 +343,56 @@ TEST(KeyDecoderTiming, LoneStringOpeningWaitsOnlyAsLongAsEsc) {
     EXPECT_EQ(takeAll(decoder), Codes{'P'});
 }
 
-TEST(KeyDecoderStrings, StringThatNeverEndsSwallowsABoundedLength) {
-    const std::string opening = "\033]";
-    KeyDecoder atTheLimit;
-    atTheLimit.feed(opening + std::string(KeyDecoder::maxStringLength - 1, 'a') + "Q", startMs);
-    EXPECT_FALSE(atTheLimit.waitingForMore());
-    atTheLimit.feed("Q", startMs);
-    EXPECT_EQ(takeAll(atTheLimit), Codes{'Q'});
+// A string is skipped whole however long it is, also arriving slowly in
+// pieces; its body, made of the menu's command keys, never gives a code.
+TEST(KeyDecoderStrings, StringsOfAnyLengthAreSkippedWhole) {
+    const std::string_view openings[] = {"\033]0;", "\033P", "\033_", "\033^", "\033X", "\x9d"};
+    const std::string_view terminators[] = {"\a", "\033\\", "\x9c"};
+    for (const std::size_t length :
+         {std::size_t{4096}, std::size_t{12 * 1024}, std::size_t{1 << 20}}) {
+        std::string body;
+        while (body.size() < length) {
+            body += "?;<=>QIPH\r\n";
+        }
+        body.resize(length);
+        for (std::string_view opening : openings) {
+            for (std::string_view terminator : terminators) {
+                SCOPED_TRACE(std::to_string(length) + " bytes after " +
+                             ::testing::PrintToString(std::string(opening)) + ", ended by " +
+                             ::testing::PrintToString(std::string(terminator)));
+                KeyDecoder decoder;
+                // In pieces 100 ms apart: longer in all than the quiet that
+                // ends a string, never that long between two pieces.
+                constexpr std::size_t piece = 64 * 1024;
+                const std::string_view text(body);
+                decoder.feed(std::string(opening) + std::string(text.substr(0, piece)), startMs);
+                std::int64_t now = startMs;
+                for (std::size_t at = piece; at < text.size(); at += piece) {
+                    now += 100;
+                    decoder.feed(text.substr(at, piece), now);
+                    ASSERT_FALSE(decoder.hasCode());
+                }
+                decoder.feed(std::string(terminator) + "x", now + 100);
+                EXPECT_EQ(takeAll(decoder), Codes{'x'});
+            }
+        }
+    }
+}
 
-    KeyDecoder endedInTime;
-    endedInTime.feed(opening + std::string(KeyDecoder::maxStringLength - 1, 'a') + "\aQ", startMs);
-    EXPECT_EQ(takeAll(endedInTime), Codes{'Q'});
+// One that never ends is skipped up to the next key sequence, or until its
+// quiet, and not a byte of it further.
+TEST(KeyDecoderStrings, UnendedStringEndsAtTheNextKeyOrItsQuiet) {
+    const std::string body(12 * 1024, '?');
+    KeyDecoder atAKey;
+    atAKey.feed("\033]0;" + body + "\033[Bx", startMs);
+    EXPECT_EQ(takeAll(atAKey), join({down, {'x'}}));
+
+    KeyDecoder atItsQuiet;
+    atItsQuiet.feed("\033]0;" + body, startMs);
+    EXPECT_EQ(atItsQuiet.deadlineMs(), startMs + KeyDecoder::stringWaitMs);
+    atItsQuiet.feed(";", startMs + KeyDecoder::stringWaitMs - 1);
+    atItsQuiet.feed("?", startMs + 2 * KeyDecoder::stringWaitMs);
+    EXPECT_EQ(takeAll(atItsQuiet), Codes{'?'});
 }
 
 // What finds no room in the queue is dropped whole, never a 0 without its

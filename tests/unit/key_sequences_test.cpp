@@ -135,9 +135,9 @@ TEST(KeyDecoderForms, FunctionKeysFromCsiOnlyInTheFormsTerminalsSend) {
     expectAllDecode({
         {"no parameter", "\033[P", f1},
         {"a lone 1", "\033[1S", f4},
-        {"Ctrl", "\033[1;5P", f1},
-        {"Shift", "\033[1;2Q", f2},
-        {"Alt", "\033[1;3R", f3},
+        {"Ctrl", "\033[1;5P", ctrlF(1)},
+        {"Shift", "\033[1;2Q", shiftF(2)},
+        {"Alt", "\033[1;3R", altF(3)},
         {"unknown number", "\033[99Qx", {'x'}},
         {"another number", "\033[77Px", {'x'}},
         {"modifier of 1: a cursor report", "\033[1;1Rx", {'x'}},
@@ -165,14 +165,41 @@ TEST(KeyDecoderForms, Vt220AndOthers) {
     });
 }
 
+// As on the PC, F1 to F4 with Shift, Ctrl or Alt are keys of their own,
+// whatever form the terminal sends them in; Alt wins over Ctrl, Ctrl over
+// Shift, as the BIOS had it. So a late cursor report of row 1 is no F3.
+TEST(KeyDecoderForms, ModifiedFunctionKeysGiveThePcCodes) {
+    expectAllDecode({
+        {"Shift+F1 CSI", "\033[1;2P", shiftF(1)},
+        {"Shift+F4 CSI", "\033[1;2S", shiftF(4)},
+        {"Ctrl+F2 CSI", "\033[1;5Q", ctrlF(2)},
+        {"Alt+F4 CSI", "\033[1;3S", altF(4)},
+        {"Meta+F1 CSI", "\033[1;9P", altF(1)},
+        {"Ctrl+Shift+F3 CSI", "\033[1;6R", ctrlF(3)},
+        {"Ctrl+Alt+F3 CSI", "\033[1;7R", altF(3)},
+        {"a cursor report of row 1, column 2", "\033[1;2R", shiftF(3)},
+        {"Shift+F1 numbered", "\033[11;2~", shiftF(1)},
+        {"Ctrl+F4 numbered", "\033[14;5~", ctrlF(4)},
+        {"Alt+F2 numbered", "\033[12;3~", altF(2)},
+        {"Shift+F1 SS3, old xterm", "\033O2P", shiftF(1)},
+        {"Ctrl+F3 SS3", "\033O5R", ctrlF(3)},
+        {"Alt+F2 SS3 with 1;", "\033O1;3Q", altF(2)},
+        {"rxvt Ctrl+F1", "\033[11^", ctrlF(1)},
+        {"rxvt Shift+F2", "\033[12$", shiftF(2)},
+        {"rxvt Ctrl+Shift+F4", "\033[14@", ctrlF(4)},
+        {"unmodified numbered F3", "\033[13;1~", f3},
+        {"Shift+F5 stays F5", "\033[15;2~", f5},
+        {"Ctrl+Up stays Up", "\033[1;5A", up},
+        {"rxvt Ctrl+PgUp stays PgUp", "\033[5^", pageUp},
+    });
+}
+
 TEST(KeyDecoderForms, ModifiedKeysCountAsPlain) {
     expectAllDecode({
-        {"Ctrl+F1", "\033[1;5P", f1},
         {"Shift+Up", "\033[1;2A", up},
         {"Ctrl+PgUp", "\033[5;5~", pageUp},
         {"Alt+Home", "\033[1;3H", home},
         {"Shift+F5", "\033[15;2~", f5},
-        {"old xterm Shift+F1", "\033O2P", f1},
         {"Shift+Tab", "\033[Z", key(scanCode::shiftTab)},
         {"modifyOtherKeys Ctrl+Enter", "\033[27;5;13~", {13}},
         {"CSI u Ctrl+a", "\033[97;5u", {'a'}},

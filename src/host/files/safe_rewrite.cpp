@@ -128,6 +128,9 @@ int SafeRewrite::resolveTarget(const HostPath& path) {
         if (length < 0) {
             return errno == EINVAL || errno == ENOENT ? 0 : regularFileError(errno);
         }
+        if (const int failure = mayFollowLink()) {
+            return failure;
+        }
         const std::string_view content(link.data(), static_cast<std::size_t>(length));
         HostPath next;
         const bool fits =
@@ -140,6 +143,32 @@ int SafeRewrite::resolveTarget(const HostPath& path) {
         target_ = next;
     }
     return regularFileError(ELOOP);
+}
+
+// The rule the kernel's protected_symlinks applies, which following the links
+// here rather than in open() would otherwise get round: in a sticky folder
+// anyone may write, a link is followed only where it belongs to the user
+// following it or to the folder's owner. Another user's link there may have
+// been planted to have the menu write a file of the user's elsewhere.
+int SafeRewrite::mayFollowLink() {
+    struct stat link {};
+    if (host_.lstat(target_.cString(), link) != 0) {
+        return regularFileError(errno);
+    }
+    if (link.st_uid == ::geteuid()) {
+        return 0;
+    }
+    HostPath folder;
+    const std::string_view part = folderOf(target_.view());
+    struct stat holder {};
+    if (!folder.assign(part.empty() ? std::string_view(".") : part)) {
+        return ioError::pathNotFound;
+    }
+    if (host_.stat(folder.cString(), holder) != 0) {
+        return regularFileError(errno);
+    }
+    const bool openToAll = (holder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return openToAll && link.st_uid != holder.st_uid ? ioError::accessDenied : 0;
 }
 
 // Only a regular file is rewritten: anything else in its place (a FIFO, a

@@ -32,7 +32,8 @@ class SafeRewrite {
     SafeRewrite(const SafeRewrite&) = delete;
     SafeRewrite& operator=(const SafeRewrite&) = delete;
 
-    // Starts rewriting the file path names, its symbolic links followed.
+    // Starts rewriting the file path names, its symbolic links followed, but
+    // not another user's link in a sticky folder open to all (error 5).
     int begin(const HostPath& path);
     // Adds bytes to the new content; a failure abandons the rewrite. In
     // place, bytes that would cover old ones beyond the kept ones are refused
@@ -47,6 +48,7 @@ class SafeRewrite {
     enum class Mode { none, replacing, overwriting };
 
     int resolveTarget(const HostPath& path);
+    int mayFollowLink();
     int mayReplaceTarget(bool& exists, struct stat& existing);
     int createTemporary(bool targetExists, const struct stat& existing);
     int createNamedTemporary(mode_t creationMode);

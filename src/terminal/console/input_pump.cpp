@@ -52,14 +52,21 @@ bool InputPump::readAfterWait(bool inputReady) {
 // A byte at a time, so that what was typed after the answer stays in the
 // terminal's input. A decoder too full to take more bytes, or a terminal
 // gone, ends the wait, which lasts no longer than the answers' expected
-// round trip and its margin.
+// round trip and its margin, or, for an answer begun, than the pause its
+// parts may come apart by.
 void InputPump::waitForAwaitedAnswer() {
     noteLineEndRestLeft();
     takeAnswers();
-    for (std::int64_t now = tty_.nowMs();
-         scheduler_.awaitingAnswer(now) && decoder_.roomForBytes() > 0; now = tty_.nowMs()) {
-        const auto left = static_cast<int>(scheduler_.answersDueByMs(now) - now);
-        if (!tty_.waitForInput(left)) {
+    for (std::int64_t now = tty_.nowMs(); decoder_.roomForBytes() > 0; now = tty_.nowMs()) {
+        decoder_.timeout(now);
+        const bool answerBegun = decoder_.answerStartHeld() > 0;
+        if (!answerBegun && !scheduler_.awaitingAnswer(now)) {
+            return;
+        }
+        const std::int64_t until =
+            answerBegun ? std::max(decoder_.deadlineMs(), scheduler_.answersDueByMs(now))
+                        : scheduler_.answersDueByMs(now);
+        if (!tty_.waitForInput(static_cast<int>(until - now))) {
             continue;
         }
         char byte = 0;
@@ -105,13 +112,14 @@ void InputPump::feed(char byte) {
 }
 
 // A CR LF Enter (LF CR through the raw mode) that starts the transfer program
-// at once leaves its CR for the program; and the program's own line mode
-// takes the next such Enter as two line ends, of which it reads one. Either
-// rest is what waits first when the terminal comes back: it is dropped, and
-// the decoder knows the terminal's Enter from then on. Only bytes already
-// waiting count: a key typed once the menu waits again is a key.
+// at once leaves its CR for the program; and where Enter comes as a pair the
+// program's own line mode takes each as two line ends, of which it reads one.
+// Either rest is what waits first when the terminal comes back: it is
+// dropped. Only bytes already waiting then count: a key typed once the menu
+// waits again is a key, and Enter typed at the menu is always Enter.
 void InputPump::noteLineEndRestLeft() {
-    lineEndRestMayWait_ = decoder_.justAfterLineFeed() && tty_.inputWaiting();
+    lineEndRestMayWait_ =
+        decoder_.lastEnterCameAsPair() || (decoder_.justAfterLineFeed() && tty_.inputWaiting());
 }
 
 bool InputPump::dropLineEndRest(char byte) {
@@ -122,7 +130,7 @@ bool InputPump::dropLineEndRest(char byte) {
     if (byte != '\n' && byte != '\r') {
         return false;
     }
-    decoder_.noteEnterAsLineFeedPair();
+    decoder_.noteEnterCameAsPair();
     return true;
 }
 
