@@ -32,6 +32,20 @@ bool rowsLookSame(const TextScreen::Row& a, const TextScreen::Row& b) {
     return std::equal(a.begin(), a.end(), b.begin(), looksSame);
 }
 
+// A hash (FNV-1a) of how a row looks: rows that look the same have the same
+// key, so most rows that differ are told apart without comparing cells.
+std::uint64_t rowKey(const TextScreen::Row& cells) {
+    std::uint64_t key = 14695981039346656037u;
+    for (const Cell& cell : cells) {
+        const std::uint32_t look =
+            isBlank(cell) ? 0x10000u | cell.background
+                          : static_cast<std::uint32_t>(cell.character) << 16 |
+                                static_cast<std::uint32_t>(cell.foreground) << 8 | cell.background;
+        key = (key ^ look) * 1099511628211u;
+    }
+    return key;
+}
+
 // The background most blank cells of the rows have: the one to clear with.
 std::uint8_t dominantBlankBackground(const ScreenCells& cells, int firstRow, int lastRow) {
     std::array<int, 9> counts{};  // colours 0-7, then the default
@@ -82,13 +96,18 @@ void ScreenDiff::clear() {
 }
 
 void ScreenDiff::scrollMovedBand(const ScreenCells& wanted) {
-    if (!encoder_.capabilities().scrollRegion) {
+    // On a blank screen every row looks alike: a scroll moves only blanks.
+    if (!encoder_.capabilities().scrollRegion || blank_) {
         return;
     }
+    const BandSearch search = prepareSearch(wanted);
     Band band;
     for (int shift = 1; shift < shownRows(); ++shift) {
         for (const bool up : {true, false}) {
-            const Band found = findBand(wanted, up, shift);
+            if (!search.candidate[shiftSlot(up, shift)]) {
+                continue;
+            }
+            const Band found = findBand(wanted, search, up, shift);
             if (found.gain > band.gain) {
                 band = found;
             }
@@ -146,16 +165,49 @@ int ScreenDiff::paintBytes(const TextScreen::Row& wanted, const TextScreen::Row&
     return bytes;
 }
 
+// What the search asks of each row, worked out once: a key for how it
+// looks, on both sides, and the bytes of painting it in place. A band gains
+// only where a row that must be painted shows elsewhere, so only the shifts
+// that bring such a row into place are searched: a bar that moved changes two
+// rows that show nowhere else, and costs no search at all.
+ScreenDiff::BandSearch ScreenDiff::prepareSearch(const ScreenCells& wanted) const {
+    BandSearch search;
+    const int rows = shownRows();
+    for (int row = 1; row <= rows; ++row) {
+        search.wantedKey[row - 1] = rowKey(wanted[row - 1]);
+        search.shownKey[row - 1] = rowKey(shown_[row - 1]);
+    }
+    for (int row = 1; row <= rows; ++row) {
+        const bool same = search.wantedKey[row - 1] == search.shownKey[row - 1] &&
+                          rowsLookSame(wanted[row - 1], shown_[row - 1]);
+        const int bytes = same ? 0 : paintBytes(wanted[row - 1], shown_[row - 1]);
+        search.inPlace[row - 1] = bytes;
+        if (bytes == 0) {
+            continue;
+        }
+        for (int from = 1; from <= rows; ++from) {
+            if (from != row && search.shownKey[from - 1] == search.wantedKey[row - 1]) {
+                const bool up = from > row;
+                search.candidate[shiftSlot(up, up ? from - row : row - from)] = true;
+            }
+        }
+    }
+    return search;
+}
+
 // The longest run of rows that the terminal shows shift rows lower (up) or
 // higher (down) than wanted has them, with the bytes scrolling it saves:
 // those of painting its rows where they are, less the scroll's own and what
 // the rows scrolled in, blank, cost more than painting over what they show.
-ScreenDiff::Band ScreenDiff::findBand(const ScreenCells& wanted, bool up, int shift) const {
+ScreenDiff::Band ScreenDiff::findBand(const ScreenCells& wanted, const BandSearch& search, bool up,
+                                      int shift) const {
     auto shiftedMatch = [&](int row) {
         const int from = up ? row + shift : row - shift;
-        return from >= 1 && from <= shownRows() && rowsLookSame(wanted[row - 1], shown_[from - 1]);
+        return from >= 1 && from <= shownRows() &&
+               search.wantedKey[row - 1] == search.shownKey[from - 1] &&
+               rowsLookSame(wanted[row - 1], shown_[from - 1]);
     };
-    auto inPlace = [&](int row) { return paintBytes(wanted[row - 1], shown_[row - 1]); };
+    auto inPlace = [&](int row) { return search.inPlace[row - 1]; };
     Band best;
     for (int row = 1; row <= shownRows(); ++row) {
         if (!shiftedMatch(row)) {

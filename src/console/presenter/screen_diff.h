@@ -65,11 +65,22 @@ class ScreenDiff {
         int next = 0;         // next changed cell on the row after the run
     };
 
+    // What the band search works out once per frame, by row (from 0).
+    struct BandSearch {
+        std::array<std::uint64_t, TextScreen::rows> wantedKey{};
+        std::array<std::uint64_t, TextScreen::rows> shownKey{};
+        std::array<int, TextScreen::rows> inPlace{};  // bytes of painting the row where it is
+        // By shiftSlot: the shifts that would bring a row to be painted into place.
+        std::array<bool, 2 * TextScreen::rows> candidate{};
+    };
+    static int shiftSlot(bool up, int shift) { return (up ? 0 : TextScreen::rows) + shift; }
+
     enum class Erase { none, toLineEnd, characters };
     // Whether each cell of a row (by column, from 1) is to be painted.
     using RowChanges = std::array<bool, TextScreen::columns + 1>;
 
-    Band findBand(const ScreenCells& wanted, bool up, int shift) const;
+    BandSearch prepareSearch(const ScreenCells& wanted) const;
+    Band findBand(const ScreenCells& wanted, const BandSearch& search, bool up, int shift) const;
     static int firstScrolledIn(const Band& band);
     std::uint8_t wantedFill(const ScreenCells& wanted, int firstRow, int lastRow) const;
     std::uint8_t scrolledInFill(const ScreenCells& wanted, int firstRow, int lastRow) const;
