@@ -91,6 +91,39 @@ TEST(TerminalOutputTest, EveryChangeOfTheMenuEndsAsTheModel) {
     }
 }
 
+TEST(TerminalOutputTest, RulesGoOutOnceAndRepeatedOnlyWhereTheEntryHasRep) {
+    // The menu's rules are 78 like characters a row: with rep they cost a
+    // glyph and a few bytes each. Without it nothing changes.
+    TerminalCapabilities noRepeat = xterm256();
+    noRepeat.repeatCharacter = false;
+    for (const CharacterMode mode : {CharacterMode::utf8, CharacterMode::fallback}) {
+        Session repeating(xterm256(), columns, rows, mode);
+        Session plain(noRepeat, columns, rows, mode);
+        const std::vector<std::pair<int, int>> walk = {{1, 1}, {1, 2}, {1, 20}, {2, 20}, {22, 7}};
+        for (const auto& [top, bar] : walk) {
+            const TextScreen model = menuScreen(top, bar);
+            const std::string shorter = repeating.show(model);
+            const std::string longer = plain.show(model);
+            if (mode == CharacterMode::utf8) {
+                EXPECT_EQ(repeating.mismatch(model), "") << top << "," << bar;
+            }
+            EXPECT_EQ(repeating.terminal.faultReport(), "");
+            for (int row = 1; row <= rows; ++row) {
+                EXPECT_EQ(repeating.terminal.rowText(row), plain.terminal.rowText(row))
+                    << "row " << row << " at " << top << "," << bar;
+            }
+            EXPECT_LE(shorter.size(), longer.size()) << top << "," << bar;
+            if (top == 1 && bar == 1) {
+                // Two rules of 78, less a glyph and a repeat each.
+                const std::size_t saved = mode == CharacterMode::utf8 ? 2 * (77 * 3 - 4) : 2 * 73;
+                EXPECT_GE(longer.size() - shorter.size(), saved) << "first frame";
+            }
+        }
+        EXPECT_GT(repeating.terminal.repeats(), 0);
+        EXPECT_EQ(plain.terminal.repeats(), 0);
+    }
+}
+
 TEST(TerminalOutputTest, CursorVisibilityIsSentOnlyOnChange) {
     Session session(xterm256());
     const TextScreen model = menuScreen(1, 1);
@@ -209,7 +242,7 @@ TEST(TerminalOutputTest, FallbackUsesTheLineDrawingSet) {
     for (char c : bytes) {
         ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "8-bit byte sent";
     }
-    EXPECT_TRUE(contains(bytes, "\x1b(0lqqqq"));
+    EXPECT_TRUE(contains(bytes, "\x1b(0lq\x1b[77b"));  // the rule's q once, then repeated
     std::string horizontal;
     for (int i = 0; i < 78; ++i) {
         horizontal += "\u2500";

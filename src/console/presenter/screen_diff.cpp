@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "text/cp437.h"
 
@@ -32,20 +33,11 @@ bool rowsLookSame(const TextScreen::Row& a, const TextScreen::Row& b) {
     return std::equal(a.begin(), a.end(), b.begin(), looksSame);
 }
 
-// A hash (FNV-1a) of how a row looks: rows that look the same have the same
-// key, so most rows that differ are told apart without comparing cells.
-std::uint64_t rowKey(const TextScreen::Row& cells) {
-    std::uint64_t key = 14695981039346656037u;
-    for (const Cell& cell : cells) {
-        const std::uint32_t look =
-            isBlank(cell) ? 0x10000u | cell.background
-                          : static_cast<std::uint32_t>(cell.character) << 16 |
-                                static_cast<std::uint32_t>(cell.foreground) << 8 | cell.background;
-        key = (key ^ look) * 1099511628211u;
-    }
-    return key;
+// Rows the terminal was last brought to hold the wanted cells as they are:
+// an unchanged row is equal cell for cell, and told so at memory speed.
+bool rowsEqual(const TextScreen::Row& a, const TextScreen::Row& b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
-
 // The background most blank cells of the rows have: the one to clear with.
 std::uint8_t dominantBlankBackground(const ScreenCells& cells, int firstRow, int lastRow) {
     std::array<int, 9> counts{};  // colours 0-7, then the default
@@ -165,30 +157,29 @@ int ScreenDiff::paintBytes(const TextScreen::Row& wanted, const TextScreen::Row&
     return bytes;
 }
 
-// What the search asks of each row, worked out once: a key for how it
-// looks, on both sides, and the bytes of painting it in place. A band gains
-// only where a row that must be painted shows elsewhere, so only the shifts
-// that bring such a row into place are searched: a bar that moved changes two
-// rows that show nowhere else, and costs no search at all.
+// What the search asks of each row, worked out once: the bytes of painting
+// it in place. A band gains only where a row that must be painted shows
+// elsewhere, so only the shifts that bring such a row into place are
+// searched: a bar that moved changes two rows that show nowhere else, and
+// costs no band search at all, and the rows compared differ within a few cells.
 ScreenDiff::BandSearch ScreenDiff::prepareSearch(const ScreenCells& wanted) const {
     BandSearch search;
     const int rows = shownRows();
     for (int row = 1; row <= rows; ++row) {
-        search.wantedKey[row - 1] = rowKey(wanted[row - 1]);
-        search.shownKey[row - 1] = rowKey(shown_[row - 1]);
-    }
-    for (int row = 1; row <= rows; ++row) {
-        const bool same = search.wantedKey[row - 1] == search.shownKey[row - 1] &&
-                          rowsLookSame(wanted[row - 1], shown_[row - 1]);
-        const int bytes = same ? 0 : paintBytes(wanted[row - 1], shown_[row - 1]);
+        const TextScreen::Row& cells = wanted[row - 1];
+        if (rowsEqual(cells, shown_[row - 1])) {
+            continue;
+        }
+        const int bytes = paintBytes(cells, shown_[row - 1]);
         search.inPlace[row - 1] = bytes;
         if (bytes == 0) {
             continue;
         }
         for (int from = 1; from <= rows; ++from) {
-            if (from != row && search.shownKey[from - 1] == search.wantedKey[row - 1]) {
-                const bool up = from > row;
-                search.candidate[shiftSlot(up, up ? from - row : row - from)] = true;
+            const bool up = from > row;
+            bool& candidate = search.candidate[shiftSlot(up, up ? from - row : row - from)];
+            if (from != row && !candidate && rowsLookSame(cells, shown_[from - 1])) {
+                candidate = true;
             }
         }
     }
@@ -203,9 +194,7 @@ ScreenDiff::Band ScreenDiff::findBand(const ScreenCells& wanted, const BandSearc
                                       int shift) const {
     auto shiftedMatch = [&](int row) {
         const int from = up ? row + shift : row - shift;
-        return from >= 1 && from <= shownRows() &&
-               search.wantedKey[row - 1] == search.shownKey[from - 1] &&
-               rowsLookSame(wanted[row - 1], shown_[from - 1]);
+        return from >= 1 && from <= shownRows() && rowsLookSame(wanted[row - 1], shown_[from - 1]);
     };
     auto inPlace = [&](int row) { return search.inPlace[row - 1]; };
     Band best;
@@ -248,10 +237,14 @@ void ScreenDiff::paint(const ScreenCells& wanted, int lastRow, int lastColumn) {
 // Which cells of the row to paint is decided once, cell by cell, before the
 // walk along it: the walk looks at each cell several times. On a terminal
 // just cleared that is every cell but the blanks of the clearing colour,
-// with no comparison with the copy.
+// with no comparison with the copy; a row the terminal shows as it is wanted
+// is passed over whole.
 void ScreenDiff::paintRow(const ScreenCells& wanted, int row, int lastColumn) {
-    RowChanges changes{};
     const TextScreen::Row& cells = wanted[row - 1];
+    if (!blank_ && rowsEqual(cells, shown_[row - 1])) {
+        return;
+    }
+    RowChanges changes{};
     for (int c = 1; c <= lastColumn; ++c) {
         const Cell& cell = cells[c - 1];
         changes[c] = blank_ ? (!isBlank(cell) || cell.background != blankBackground_) &&
@@ -312,9 +305,7 @@ int ScreenDiff::paintRun(const ScreenCells& wanted, const RowChanges& changes, i
     }
     // The whole run at once: measuring it again from each of its cells would
     // make painting a long run cost its length squared.
-    for (int c = column; c <= run.printEnd; ++c) {
-        encoder_.put(wanted[row - 1][c - 1], c, row);
-    }
+    encoder_.putRun(target, column, row, run.printEnd - column + 1);
     copyShown(wanted, row, column, run.printEnd);
     return std::max(run.printEnd, column) + 1;
 }
@@ -352,7 +343,7 @@ ScreenDiff::Erase ScreenDiff::shorterErase(const Cell& target, const Run& run,
     int shortest = INT_MAX;
     if (run.printEnd >= run.column) {
         const int gap = run.next - run.lastChanged - 1;
-        shortest = count * encoder_.glyphBytes(target) +
+        shortest = encoder_.runBytes(target, count) +
                    (moreOnRow && gap > 0 ? TerminalEncoder::moveRightBytes(gap) : 0);
     }
     Erase erase = Erase::none;

@@ -67,8 +67,6 @@ class ScreenDiff {
 
     // What the band search works out once per frame, by row (from 0).
     struct BandSearch {
-        std::array<std::uint64_t, TextScreen::rows> wantedKey{};
-        std::array<std::uint64_t, TextScreen::rows> shownKey{};
         std::array<int, TextScreen::rows> inPlace{};  // bytes of painting the row where it is
         // By shiftSlot: the shifts that would bring a row to be painted into place.
         std::array<bool, 2 * TextScreen::rows> candidate{};

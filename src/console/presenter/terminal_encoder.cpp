@@ -144,6 +144,27 @@ void TerminalEncoder::put(const Cell& cell, int column, int row) {
     cursorAdvancedPast(column, row);
 }
 
+void TerminalEncoder::putRun(const Cell& cell, int column, int row, int count) {
+    if (count < 1) {
+        return;
+    }
+    put(cell, column, row);
+    const int repeats = count - 1;
+    if (!repeatIsShorter(cell, repeats)) {
+        for (int c = column + 1; c < column + count; ++c) {
+            put(cell, c, row);
+        }
+        return;
+    }
+    appendCsi(repeats, 'b');
+    cursorAdvancedPast(column + repeats, row);
+}
+
+// CSI n b repeats the character just written n more times.
+bool TerminalEncoder::repeatIsShorter(const Cell& cell, int repeats) const {
+    return caps_.repeatCharacter && repeats > 0 && csiLength(repeats) < repeats * glyphBytes(cell);
+}
+
 void TerminalEncoder::eraseCharacters(int column, int row, int count, std::uint8_t background) {
     moveTo(column, row);
     setBackground(background);
@@ -199,6 +220,15 @@ int TerminalEncoder::glyphBytes(const Cell& cell) const {
         return 1;
     }
     return static_cast<int>(cp437Utf8(cell.character).size());
+}
+
+int TerminalEncoder::runBytes(const Cell& cell, int count) const {
+    if (count < 1) {
+        return 0;
+    }
+    const int repeats = count - 1;
+    return glyphBytes(cell) +
+           (repeatIsShorter(cell, repeats) ? csiLength(repeats) : repeats * glyphBytes(cell));
 }
 
 int TerminalEncoder::bytesInCurrentState(const Cell& cell) const {
