@@ -28,6 +28,10 @@ void Catalogue::loadCatalogue() {
     for (int k = 1; k <= count; ++k) {
         cells_[k - 1] = lines_[k - 1];
     }
+    entryCount_ = static_cast<std::int16_t>(count);
+    if (padding_.empty()) {
+        return;  // a file's entries, taken as they stand
+    }
     // Padding goes through a work string, as the original's string
     // concatenation did; storing back keeps at most 80 characters.
     for (int k = 1; k <= count; ++k) {
@@ -35,7 +39,6 @@ void Catalogue::loadCatalogue() {
         padded.append(padding_);
         cells_[k - 1] = padded.view();
     }
-    entryCount_ = static_cast<std::int16_t>(count);
 }
 
 void Catalogue::loadAlphabetically() {
@@ -53,10 +56,27 @@ void Catalogue::loadAlphabetically() {
     entryCount_ = static_cast<std::int16_t>(count);
 }
 
+namespace {
+
+// The first eight bytes, the first the most significant, zeros past the end:
+// where two keys differ they order the entries as entryLess does (a zero past
+// the end sorts the shorter entry first); where they agree, entryLess decides.
+std::uint64_t leadingKey(const CatalogueEntry& entry) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const auto byte = i < entry.size() ? static_cast<unsigned char>(entry.data()[i]) : 0u;
+        key = key << 8 | byte;
+    }
+    return key;
+}
+
+}  // namespace
+
 void Catalogue::sortCatalogue() {
     const int n = entryCount_;
     for (int k = 0; k < n; ++k) {
         order_[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(k);
+        leadingKeys_[static_cast<std::size_t>(k)] = leadingKey(cells_[static_cast<std::size_t>(k)]);
     }
     mergeSortOrder(n);
     applyOrder(n);
@@ -88,14 +108,18 @@ void Catalogue::mergeRuns(const std::int16_t* from, std::int16_t* to, int left, 
     int a = left;
     int b = middle;
     for (int k = left; k < right; ++k) {
-        const bool takeRight =
-            a == middle || (b < right && entryLess(cell(from[b]), cell(from[a])));
+        const bool takeRight = a == middle || (b < right && sortsBefore(from[b], from[a]));
         to[k] = takeRight ? from[b++] : from[a++];
     }
 }
 
-const CatalogueEntry& Catalogue::cell(std::int16_t index) const {
-    return cells_[static_cast<std::size_t>(index)];
+// Most pairs differ within their first eight bytes, where one integer
+// comparison settles them.
+bool Catalogue::sortsBefore(std::int16_t a, std::int16_t b) const {
+    const auto at = [](std::int16_t index) { return static_cast<std::size_t>(index); };
+    const std::uint64_t keyA = leadingKeys_[at(a)];
+    const std::uint64_t keyB = leadingKeys_[at(b)];
+    return keyA != keyB ? keyA < keyB : entryLess(cells_[at(a)], cells_[at(b)]);
 }
 
 // Moves each cell to its sorted place along the cycles of the permutation,

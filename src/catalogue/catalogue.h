@@ -53,7 +53,7 @@ class Catalogue {
     void mergeRuns(const std::int16_t* from, std::int16_t* to, int left, int middle,
                    int right) const;
     void applyOrder(int n);
-    const CatalogueEntry& cell(std::int16_t index) const;
+    bool sortsBefore(std::int16_t a, std::int16_t b) const;
 
     std::array<CatalogueEntry, capacity> cells_{};
     std::int16_t entryCount_ = 0;
@@ -65,6 +65,7 @@ class Catalogue {
     // The sort's positions (0-based) and the merge's second array of them.
     std::array<std::int16_t, capacity> order_{};
     std::array<std::int16_t, capacity> scratch_{};
+    std::array<std::uint64_t, capacity> leadingKeys_{};  // by position, from 0
 };
 
 // True when a sorts strictly before b: unsigned byte comparison, and a shorter

@@ -237,8 +237,9 @@ void ScreenDiff::paint(const ScreenCells& wanted, int lastRow, int lastColumn) {
 // Which cells of the row to paint is decided once, cell by cell, before the
 // walk along it: the walk looks at each cell several times. On a terminal
 // just cleared that is every cell but the blanks of the clearing colour,
-// with no comparison with the copy; a row the terminal shows as it is wanted
-// is passed over whole.
+// with no comparison with the copy. A cell that looks as wanted is copied as
+// it is, so that a row the terminal shows as wanted is equal to it, and the
+// next frame passes over it whole.
 void ScreenDiff::paintRow(const ScreenCells& wanted, int row, int lastColumn) {
     const TextScreen::Row& cells = wanted[row - 1];
     if (!blank_ && rowsEqual(cells, shown_[row - 1])) {
@@ -247,9 +248,12 @@ void ScreenDiff::paintRow(const ScreenCells& wanted, int row, int lastColumn) {
     RowChanges changes{};
     for (int c = 1; c <= lastColumn; ++c) {
         const Cell& cell = cells[c - 1];
-        changes[c] = blank_ ? (!isBlank(cell) || cell.background != blankBackground_) &&
-                                  mayPaint(cell, c, row)
-                            : needsPaint(wanted, c, row);
+        const bool same = blank_ ? isBlank(cell) && cell.background == blankBackground_
+                                 : looksSame(cell, shown(c, row));
+        changes[c] = !same && mayPaint(cell, c, row);
+        if (same) {
+            shown(c, row) = cell;  // looks the same, and is now the same, for rowsEqual
+        }
     }
     int column = nextChange(changes, 1, lastColumn);
     while (column <= lastColumn) {
@@ -368,11 +372,6 @@ int ScreenDiff::nextChange(const RowChanges& changes, int from, int lastColumn) 
         ++column;
     }
     return column;
-}
-
-bool ScreenDiff::needsPaint(const ScreenCells& wanted, int column, int row) const {
-    const Cell& cell = wanted[row - 1][column - 1];
-    return !looksSame(cell, shown(column, row)) && mayPaint(cell, column, row);
 }
 
 // The bottom-right cell can only be erased there, never written.

@@ -91,7 +91,6 @@ class ScreenDiff {
                    int lastColumn) const;
     Erase shorterErase(const Cell& target, const Run& run, int lastColumn) const;
     static int nextChange(const RowChanges& changes, int from, int lastColumn);
-    bool needsPaint(const ScreenCells& wanted, int column, int row) const;
     bool mayPaint(const Cell& cell, int column, int row) const;
     bool isUnsafeLastCell(int column, int row) const;
     void copyShown(const ScreenCells& wanted, int row, int first, int last);
