@@ -92,31 +92,33 @@ TEST(TerminalOutputTest, EveryChangeOfTheMenuEndsAsTheModel) {
 }
 
 TEST(TerminalOutputTest, RulesGoOutOnceAndRepeatedOnlyWhereTheEntryHasRep) {
-    // The menu's rules are 78 like characters a row: with rep they cost a
-    // glyph and a few bytes each. Without it nothing changes.
+    // The menu's rules are 78 like characters a row: in the line-drawing set,
+    // with rep, they cost a glyph and a few bytes each; in UTF-8 they go out
+    // in full, and only the bar's blanks are repeated. Without rep nothing
+    // changes.
     TerminalCapabilities noRepeat = xterm256();
     noRepeat.repeatCharacter = false;
+    const std::vector<std::pair<int, int>> walk = {{1, 1}, {1, 2}, {1, 20}, {2, 20}, {22, 7}};
     for (const CharacterMode mode : {CharacterMode::utf8, CharacterMode::fallback}) {
         Session repeating(xterm256(), columns, rows, mode);
         Session plain(noRepeat, columns, rows, mode);
-        const std::vector<std::pair<int, int>> walk = {{1, 1}, {1, 2}, {1, 20}, {2, 20}, {22, 7}};
         for (const auto& [top, bar] : walk) {
             const TextScreen model = menuScreen(top, bar);
             const std::string shorter = repeating.show(model);
             const std::string longer = plain.show(model);
             if (mode == CharacterMode::utf8) {
                 EXPECT_EQ(repeating.mismatch(model), "") << top << "," << bar;
+                EXPECT_FALSE(contains(shorter, "\xE2\x95\x90\x1b[")) << "a rule repeated";
             }
+            EXPECT_LE(shorter.size(), longer.size()) << top << "," << bar;
             EXPECT_EQ(repeating.terminal.faultReport(), "");
             for (int row = 1; row <= rows; ++row) {
                 EXPECT_EQ(repeating.terminal.rowText(row), plain.terminal.rowText(row))
                     << "row " << row << " at " << top << "," << bar;
             }
-            EXPECT_LE(shorter.size(), longer.size()) << top << "," << bar;
-            if (top == 1 && bar == 1) {
+            if (mode == CharacterMode::fallback && top == 1 && bar == 1) {
                 // Two rules of 78, less a glyph and a repeat each.
-                const std::size_t saved = mode == CharacterMode::utf8 ? 2 * (77 * 3 - 4) : 2 * 73;
-                EXPECT_GE(longer.size() - shorter.size(), saved) << "first frame";
+                EXPECT_GE(longer.size() - shorter.size(), 2u * 73) << "first frame";
             }
         }
         EXPECT_GT(repeating.terminal.repeats(), 0);

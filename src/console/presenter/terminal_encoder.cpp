@@ -160,9 +160,13 @@ void TerminalEncoder::putRun(const Cell& cell, int column, int row, int count) {
     cursorAdvancedPast(column + repeats, row);
 }
 
-// CSI n b repeats the character just written n more times.
+// CSI n b repeats the character just written n more times: only one sent as
+// a single byte (ASCII, the line-drawing set), the form every terminal with
+// the repeat takes. tmux, under an xterm entry, repeats nothing after a UTF-8
+// character, and ncurses repeats no wide character either.
 bool TerminalEncoder::repeatIsShorter(const Cell& cell, int repeats) const {
-    return caps_.repeatCharacter && repeats > 0 && csiLength(repeats) < repeats * glyphBytes(cell);
+    return caps_.repeatCharacter && repeats > 0 && glyphBytes(cell) == 1 &&
+           csiLength(repeats) < repeats;
 }
 
 void TerminalEncoder::eraseCharacters(int column, int row, int count, std::uint8_t background) {
