@@ -293,8 +293,11 @@ void ScreenDiff::bridgeGap(const ScreenCells& wanted, int row, int first, int ne
 // Returns the column to look on from.
 int ScreenDiff::paintRun(const ScreenCells& wanted, const RowChanges& changes, int column, int row,
                          int lastColumn) {
-    const Run run = measureRun(wanted, changes, column, row, lastColumn);
     const Cell& target = wanted[row - 1][column - 1];
+    if (!isBlank(target)) {
+        return paintGlyphs(wanted, changes, column, row, lastColumn);
+    }
+    const Run run = measureRun(wanted, changes, column, row, lastColumn);
     switch (shorterErase(target, run, lastColumn)) {
         case Erase::toLineEnd:
             encoder_.eraseToLineEnd(column, row, target.background);
@@ -312,6 +315,29 @@ int ScreenDiff::paintRun(const ScreenCells& wanted, const RowChanges& changes, i
     encoder_.putRun(target, column, row, run.printEnd - column + 1);
     copyShown(wanted, row, column, run.printEnd);
     return std::max(run.printEnd, column) + 1;
+}
+
+// Changed glyphs one after another, a run of like ones at a time, each run
+// to its last changed cell, as measureRun would take them, in one pass: text
+// is mostly runs of one, and measuring each again would cost more than
+// writing it. Returns the column after the last one written.
+int ScreenDiff::paintGlyphs(const ScreenCells& wanted, const RowChanges& changes, int column,
+                            int row, int lastColumn) {
+    const TextScreen::Row& cells = wanted[row - 1];
+    int c = column;
+    while (c <= lastColumn && changes[c] && !isBlank(cells[c - 1])) {
+        const Cell& glyph = cells[c - 1];
+        int lastChanged = c;
+        for (int next = c + 1; next <= lastColumn && cells[next - 1] == glyph; ++next) {
+            if (changes[next]) {
+                lastChanged = next;
+            }
+        }
+        encoder_.putRun(glyph, c, row, lastChanged - c + 1);
+        c = lastChanged + 1;
+    }
+    copyShown(wanted, row, column, c - 1);
+    return c;
 }
 
 ScreenDiff::Run ScreenDiff::measureRun(const ScreenCells& wanted, const RowChanges& changes,

@@ -86,6 +86,8 @@ class ScreenDiff {
     void paintRow(const ScreenCells& wanted, int row, int lastColumn);
     int paintRun(const ScreenCells& wanted, const RowChanges& changes, int column, int row,
                  int lastColumn);
+    int paintGlyphs(const ScreenCells& wanted, const RowChanges& changes, int column, int row,
+                    int lastColumn);
     void bridgeGap(const ScreenCells& wanted, int row, int first, int next);
     Run measureRun(const ScreenCells& wanted, const RowChanges& changes, int column, int row,
                    int lastColumn) const;

@@ -45,9 +45,13 @@ TerminalEncoder::TerminalEncoder(const TerminalCapabilities& capabilities, Chara
     }
 }
 
+// Most appends are a glyph or a short sequence: copied byte by byte, with
+// no call into the library's copy.
 void TerminalEncoder::FrameBytes::append(std::string_view bytes) {
     const std::size_t count = std::min(bytes.size(), capacity - size_);
-    std::copy_n(bytes.data(), count, data_.begin() + static_cast<std::ptrdiff_t>(size_));
+    for (std::size_t i = 0; i < count; ++i) {
+        data_[size_ + i] = bytes[i];
+    }
     size_ += count;
 }
 
@@ -125,7 +129,10 @@ void TerminalEncoder::moveTo(int column, int row) {
 }
 
 void TerminalEncoder::setColours(std::uint8_t foreground, std::uint8_t background) {
-    applySgr(sgrFor(foreground, background));
+    const Sgr target = sgrFor(foreground, background);
+    if (!sgrKnown_ || !(target == sgr_)) {
+        applySgr(target);
+    }
 }
 
 void TerminalEncoder::put(const Cell& cell, int column, int row) {
