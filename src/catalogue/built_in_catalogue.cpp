@@ -720,7 +720,7 @@ namespace {
 // The lines' image file names all differ and stand in the same columns, so no
 // line is the start of another and the two blanks a load appends change no
 // comparison: the built-in lines sort as the loaded entries do. They are all
-// different, so any sort by entryLess gives the one order the selection sort
+// different, so any sort by entryLess gives the one order sortCatalogue
 // gives; this one needs few enough steps to run while the program is built.
 constexpr std::array<std::int16_t, builtInEntryCount> sortedIndices() {
     std::array<std::int16_t, builtInEntryCount> order{};

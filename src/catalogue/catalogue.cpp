@@ -3,6 +3,8 @@
 
 #include "catalogue/built_in_catalogue.h"
 
+#include <algorithm>
+
 namespace quill {
 
 namespace {
@@ -26,6 +28,10 @@ void Catalogue::loadCatalogue() {
     for (int k = 1; k <= count; ++k) {
         cells_[k - 1] = lines_[k - 1];
     }
+    entryCount_ = static_cast<std::int16_t>(count);
+    if (padding_.empty()) {
+        return;  // a file's entries, taken as they stand
+    }
     // Padding goes through a work string, as the original's string
     // concatenation did; storing back keeps at most 80 characters.
     for (int k = 1; k <= count; ++k) {
@@ -33,7 +39,6 @@ void Catalogue::loadCatalogue() {
         padded.append(padding_);
         cells_[k - 1] = padded.view();
     }
-    entryCount_ = static_cast<std::int16_t>(count);
 }
 
 void Catalogue::loadAlphabetically() {
@@ -53,38 +58,89 @@ void Catalogue::loadAlphabetically() {
 
 namespace {
 
-// A number that orders entries as entryLess does wherever it differs: the
-// first character, and below every character an empty entry. Most pairs of
-// entries differ there, so the sort's 149,331 comparisons are mostly settled
-// by one integer comparison.
-int leadingKey(const CatalogueEntry& entry) {
-    return entry.empty() ? -1 : static_cast<unsigned char>(entry.data()[0]);
+// The first eight bytes, the first the most significant, zeros past the end:
+// where two keys differ they order the entries as entryLess does (a zero past
+// the end sorts the shorter entry first); where they agree, entryLess decides.
+std::uint64_t leadingKey(const CatalogueEntry& entry) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const auto byte = i < entry.size() ? static_cast<unsigned char>(entry.data()[i]) : 0u;
+        key = key << 8 | byte;
+    }
+    return key;
 }
 
 }  // namespace
 
 void Catalogue::sortCatalogue() {
-    const std::int16_t n = entryCount_;
-    if (n < 1) {
-        return;
+    const int n = entryCount_;
+    for (int k = 0; k < n; ++k) {
+        order_[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(k);
+        leadingKeys_[static_cast<std::size_t>(k)] = leadingKey(cells_[static_cast<std::size_t>(k)]);
     }
-    for (std::int16_t j = 1; j <= n; ++j) {
-        std::int16_t min = j;
-        int minKey = leadingKey(cells_[min - 1]);
-        for (std::int16_t i = j; i <= n; ++i) {
-            const CatalogueEntry& candidate = cells_[i - 1];
-            const int candidateKey = leadingKey(candidate);
-            const bool less = candidateKey != minKey ? candidateKey < minKey
-                                                     : entryLess(candidate, cells_[min - 1]);
-            if (less) {
-                min = i;
-                minKey = candidateKey;
-            }
+    mergeSortOrder(n);
+    applyOrder(n);
+}
+
+// Bottom-up merge sort of the positions, runs of width 1, 2, 4 ... merged
+// between order_ and scratch_: n log n comparisons, and on a tie the left
+// run's entry first, so equal entries keep their order.
+void Catalogue::mergeSortOrder(int n) {
+    std::int16_t* from = order_.data();
+    std::int16_t* to = scratch_.data();
+    for (int width = 1; width < n; width *= 2) {
+        for (int left = 0; left < n; left += 2 * width) {
+            const int middle = left + width < n ? left + width : n;
+            const int right = middle + width < n ? middle + width : n;
+            mergeRuns(from, to, left, middle, right);
         }
-        // The exchange is made even when min equals j.
-        workString_ = cells_[j - 1].view();
-        cells_[j - 1] = cells_[min - 1];
-        cells_[min - 1] = workString_.view();
+        std::int16_t* const sorted = to;
+        to = from;
+        from = sorted;
+    }
+    if (from != order_.data()) {
+        std::copy_n(from, n, order_.data());
+    }
+}
+
+void Catalogue::mergeRuns(const std::int16_t* from, std::int16_t* to, int left, int middle,
+                          int right) const {
+    int a = left;
+    int b = middle;
+    for (int k = left; k < right; ++k) {
+        const bool takeRight = a == middle || (b < right && sortsBefore(from[b], from[a]));
+        to[k] = takeRight ? from[b++] : from[a++];
+    }
+}
+
+// Most pairs differ within their first eight bytes, where one integer
+// comparison settles them.
+bool Catalogue::sortsBefore(std::int16_t a, std::int16_t b) const {
+    const auto at = [](std::int16_t index) { return static_cast<std::size_t>(index); };
+    const std::uint64_t keyA = leadingKeys_[at(a)];
+    const std::uint64_t keyB = leadingKeys_[at(b)];
+    return keyA != keyB ? keyA < keyB : entryLess(cells_[at(a)], cells_[at(b)]);
+}
+
+// Moves each cell to its sorted place along the cycles of the permutation,
+// one work string in hand: no second table of entries.
+void Catalogue::applyOrder(int n) {
+    for (int start = 0; start < n; ++start) {
+        if (order_[static_cast<std::size_t>(start)] < 0) {
+            continue;
+        }
+        workString_ = cells_[static_cast<std::size_t>(start)].view();
+        int place = start;
+        for (;;) {
+            const int source = order_[static_cast<std::size_t>(place)];
+            order_[static_cast<std::size_t>(place)] = -1;
+            if (source == start) {
+                cells_[static_cast<std::size_t>(place)] = workString_.view();
+                break;
+            }
+            cells_[static_cast<std::size_t>(place)] = cells_[static_cast<std::size_t>(source)];
+            place = source;
+        }
     }
 }
 

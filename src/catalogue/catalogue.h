@@ -33,7 +33,8 @@ class Catalogue {
     // Copies the lines it loads from into positions 1 onwards: the built-in
     // lines each padded with two blanks, a file's entries as they stand.
     void loadCatalogue();
-    // Selection sort of positions 1 to entryCount into ascending order.
+    // Sorts positions 1 to entryCount into ascending order (entryLess),
+    // stably, in n log n comparisons and without allocating.
     void sortCatalogue();
     // Start-up's load in alphabetical order: loadCatalogue and then
     // sortCatalogue, except that the built-in lines' order was fixed when the
@@ -48,6 +49,12 @@ class Catalogue {
     void setEntryCount(std::int16_t count) { entryCount_ = count; }
 
   private:
+    void mergeSortOrder(int n);
+    void mergeRuns(const std::int16_t* from, std::int16_t* to, int left, int middle,
+                   int right) const;
+    void applyOrder(int n);
+    bool sortsBefore(std::int16_t a, std::int16_t b) const;
+
     std::array<CatalogueEntry, capacity> cells_{};
     std::int16_t entryCount_ = 0;
     WorkText workString_;
@@ -55,6 +62,10 @@ class Catalogue {
     std::string_view padding_;
     // The lines' alphabetical order when it is known in advance, else empty.
     std::span<const std::int16_t> knownOrder_;
+    // The sort's positions (0-based) and the merge's second array of them.
+    std::array<std::int16_t, capacity> order_{};
+    std::array<std::int16_t, capacity> scratch_{};
+    std::array<std::uint64_t, capacity> leadingKeys_{};  // by position, from 0
 };
 
 // True when a sorts strictly before b: unsigned byte comparison, and a shorter

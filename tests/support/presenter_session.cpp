@@ -80,6 +80,7 @@ TerminalCapabilities xterm256() {
     caps.deferredWrap = true;
     caps.scrollRegion = true;
     caps.eraseCharacters = true;
+    caps.repeatCharacter = true;
     caps.enterAlternateScreen = "\x1b[?1049h\x1b[22;0;0t";
     caps.exitAlternateScreen = "\x1b[?1049l\x1b[23;0;0t";
     caps.cursorNormal = "\x1b[?12l\x1b[?25h";
@@ -105,6 +106,7 @@ TerminalCapabilities withoutBce() {
     TerminalCapabilities caps = xterm256();
     caps.backColourErase = false;
     caps.eraseCharacters = false;
+    caps.repeatCharacter = false;
     return caps;
 }
 

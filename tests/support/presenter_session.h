@@ -32,7 +32,7 @@ constexpr int white = 15;
 
 TerminalCapabilities xterm256();      // xterm-256color
 TerminalCapabilities linuxConsole();  // the Linux virtual console
-TerminalCapabilities withoutBce();    // no bce and no ECH: coloured blanks are written
+TerminalCapabilities withoutBce();    // no bce, ECH or rep: coloured blanks are written
 TerminalCapabilities eagerWrap();     // am without xenl: the last cell scrolls
 TerminalCapabilities vt100();         // no colours, no bce, no ECH
 // The same terminal for a user who set NO_COLOR.

@@ -102,6 +102,9 @@ char32_t TerminalEmulator::decGraphic(unsigned char byte) {
 }
 
 void TerminalEmulator::control(unsigned char byte) {
+    // CSI b repeats a character only straight after it.
+    repeatable_ = byte == 0x1B && justPrinted_;
+    justPrinted_ = false;
     switch (byte) {
         case 0x1B:
             state_ = State::escape;
@@ -226,6 +229,9 @@ void TerminalEmulator::csiFinal(char final) {
         case 'X':
             eraseCells(x_, std::min(columns_, x_ + param(0, 1)));
             break;
+        case 'b':
+            repeatLast(param(0, 1));
+            break;
         case 'm':
             selectGraphicRendition();
             break;
@@ -327,7 +333,21 @@ void TerminalEmulator::place(int x, int y) {
     pendingWrap_ = false;
 }
 
+void TerminalEmulator::repeatLast(int count) {
+    if (!repeatable_) {
+        fault("CSI b not straight after a character");
+        return;
+    }
+    repeatable_ = false;
+    repeats_ += count;
+    for (int i = 0; i < count; ++i) {
+        print(lastPrinted_);
+    }
+}
+
 void TerminalEmulator::print(char32_t character) {
+    justPrinted_ = true;
+    lastPrinted_ = character;
     if (pendingWrap_) {
         pendingWrap_ = false;
         x_ = 0;

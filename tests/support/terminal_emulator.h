@@ -44,6 +44,8 @@ class TerminalEmulator {
     int cursorRow() const { return y_ + 1; }
     bool cursorVisible() const { return cursorVisible_; }
     int scrolls() const { return scrolls_; }
+    // Characters written by CSI b (repeat the one just written) so far.
+    int repeats() const { return repeats_; }
     bool defaultAttributes() const {
         return foreground_ == -1 && background_ == -1 && !bold_ && !reverse_;
     }
@@ -82,6 +84,7 @@ class TerminalEmulator {
     void selectGraphicRendition();
     void place(int x, int y);
     void print(char32_t character);
+    void repeatLast(int count);
     void lineFeed();
     void reverseIndex();
     void scrollUp();
@@ -116,6 +119,10 @@ class TerminalEmulator {
     char32_t codePoint_ = 0;
     int utf8Pending_ = 0;
     int scrolls_ = 0;
+    int repeats_ = 0;
+    bool justPrinted_ = false;  // the last byte taken ended a character
+    bool repeatable_ = false;   // the sequence being read came straight after one
+    char32_t lastPrinted_ = U' ';
     bool consoleModes_ = false;
     std::string questions_;
     std::set<int> touched_;

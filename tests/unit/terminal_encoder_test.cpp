@@ -263,5 +263,54 @@ TEST(TerminalEncoderTest, GlyphsGoOutInTheCharacterModesForms) {
     }
 }
 
+TEST(TerminalEncoderTest, RunsGoOutOnceAndRepeatedWhereThatIsShorter) {
+    constexpr char horizontal = '\xCD';  // three bytes in UTF-8, one in the line-drawing set
+    TerminalCapabilities noRepeat = xterm256();
+    noRepeat.repeatCharacter = false;
+    const struct {
+        const char* name;
+        TerminalCapabilities caps;
+        CharacterMode mode;
+        char character;
+        int count;
+        std::string_view bytes;
+    } cases[] = {
+        {"one cell", xterm256(), CharacterMode::utf8, 'A', 1, "A"},
+        {"five: the repeat is no shorter", xterm256(), CharacterMode::utf8, 'A', 5, "AAAAA"},
+        {"six", xterm256(), CharacterMode::utf8, 'A', 6, "A\x1b[5b"},
+        // Not repeated after a UTF-8 character: tmux drops that repeat.
+        {"a rule in UTF-8", xterm256(), CharacterMode::utf8, horizontal, 6,
+         "\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90"},
+        {"blanks", xterm256(), CharacterMode::utf8, ' ', 40, " \x1b[39b"},
+        {"a rule in the line-drawing set", xterm256(), CharacterMode::fallback, horizontal, 78,
+         "\x1b(0q\x1b[77b"},
+        {"no rep in the entry", noRepeat, CharacterMode::utf8, 'A', 8, "AAAAAAAA"},
+    };
+    for (const auto& c : cases) {
+        TerminalEncoder encoder = clearedEncoder(c.caps, c.mode);
+        const Cell cell = cellOf(c.character, noColour, noColour);
+        encoder.putRun(cell, 1, 1, c.count);
+        EXPECT_EQ(encoder.bytes(), c.bytes) << c.name;
+        EXPECT_EQ(encoder.runBytes(cell, c.count),
+                  static_cast<int>(c.bytes.size()) - (c.mode == CharacterMode::fallback ? 3 : 0))
+            << c.name;
+        // The cursor went past the run as though each cell had been written.
+        EXPECT_TRUE(encoder.cursorAt(c.count + 1, 1)) << c.name;
+    }
+}
+
+TEST(TerminalEncoderTest, RunToTheLastColumnLeavesTheWrapAsWritingWould) {
+    TerminalEncoder encoder = clearedEncoder(xterm256());
+    const Cell cell = cellOf('=', noColour, noColour);
+    encoder.putRun(cell, 61, 3, 20);
+    encoder.put(cellOf('B', noColour, noColour), 1, 4);
+    TerminalEmulator terminal(80, 25, true);
+    terminal.feed(encoder.bytes());
+    EXPECT_EQ(terminal.faultReport(), "");
+    EXPECT_EQ(terminal.rowText(3), std::string(60, ' ') + std::string(20, '='));
+    EXPECT_EQ(terminal.at(1, 4).character, U'B');
+    EXPECT_EQ(terminal.repeats(), 19);
+}
+
 }  // namespace
 }  // namespace quill

@@ -91,6 +91,41 @@ TEST(TerminalOutputTest, EveryChangeOfTheMenuEndsAsTheModel) {
     }
 }
 
+TEST(TerminalOutputTest, RulesGoOutOnceAndRepeatedOnlyWhereTheEntryHasRep) {
+    // The menu's rules are 78 like characters a row: in the line-drawing set,
+    // with rep, they cost a glyph and a few bytes each; in UTF-8 they go out
+    // in full, and only the bar's blanks are repeated. Without rep nothing
+    // changes.
+    TerminalCapabilities noRepeat = xterm256();
+    noRepeat.repeatCharacter = false;
+    const std::vector<std::pair<int, int>> walk = {{1, 1}, {1, 2}, {1, 20}, {2, 20}, {22, 7}};
+    for (const CharacterMode mode : {CharacterMode::utf8, CharacterMode::fallback}) {
+        Session repeating(xterm256(), columns, rows, mode);
+        Session plain(noRepeat, columns, rows, mode);
+        for (const auto& [top, bar] : walk) {
+            const TextScreen model = menuScreen(top, bar);
+            const std::string shorter = repeating.show(model);
+            const std::string longer = plain.show(model);
+            if (mode == CharacterMode::utf8) {
+                EXPECT_EQ(repeating.mismatch(model), "") << top << "," << bar;
+                EXPECT_FALSE(contains(shorter, "\xE2\x95\x90\x1b[")) << "a rule repeated";
+            }
+            EXPECT_LE(shorter.size(), longer.size()) << top << "," << bar;
+            EXPECT_EQ(repeating.terminal.faultReport(), "");
+            for (int row = 1; row <= rows; ++row) {
+                EXPECT_EQ(repeating.terminal.rowText(row), plain.terminal.rowText(row))
+                    << "row " << row << " at " << top << "," << bar;
+            }
+            if (mode == CharacterMode::fallback && top == 1 && bar == 1) {
+                // Two rules of 78, less a glyph and a repeat each.
+                EXPECT_GE(longer.size() - shorter.size(), 2u * 73) << "first frame";
+            }
+        }
+        EXPECT_GT(repeating.terminal.repeats(), 0);
+        EXPECT_EQ(plain.terminal.repeats(), 0);
+    }
+}
+
 TEST(TerminalOutputTest, CursorVisibilityIsSentOnlyOnChange) {
     Session session(xterm256());
     const TextScreen model = menuScreen(1, 1);
@@ -209,7 +244,7 @@ TEST(TerminalOutputTest, FallbackUsesTheLineDrawingSet) {
     for (char c : bytes) {
         ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "8-bit byte sent";
     }
-    EXPECT_TRUE(contains(bytes, "\x1b(0lqqqq"));
+    EXPECT_TRUE(contains(bytes, "\x1b(0lq\x1b[77b"));  // the rule's q once, then repeated
     std::string horizontal;
     for (int i = 0; i < 78; ++i) {
         horizontal += "\u2500";

@@ -7,7 +7,8 @@ menu's own screens put on the terminal by ncurses, and the menu linked
 statically. Prints figures only: it always exits 0, so it can never fail a
 build.
 
-    bench.py BUILD_DIR [--runs N] [--quiet SECONDS] [--slow-rounds N] [--dump FOLDER]
+    bench.py BUILD_DIR [--runs N] [--quiet SECONDS] [--slow-rounds N] [--no-costs]
+             [--dump FOLDER]
 """
 
 import argparse
@@ -21,6 +22,7 @@ import traceback
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import costs  # noqa: E402
 import peer_list  # noqa: E402
 import slow_link  # noqa: E402
 from report import ReferenceTable, Summary, Table  # noqa: E402
@@ -43,6 +45,9 @@ def parse_arguments():
                         help="seconds of silence that end a burst of output (default 0.15)")
     parser.add_argument("--slow-rounds", type=int, default=3,
                         help="rounds of the slow-link sessions; 0 leaves them out (default 3)")
+    parser.add_argument("--no-costs", dest="costs", action="store_false",
+                        help="leave out the instruction and system-call counts "
+                             "(callgrind, strace), which take a minute or two")
     parser.add_argument("--dump", metavar="FOLDER",
                         help="also write each step's bytes of the first session to "
                              "FOLDER/<program>-<step>.out, to see what was sent")
@@ -55,7 +60,7 @@ def apt_install(packages):
     if not shutil.which("apt-get"):
         return "apt-get not available"
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    command = ["apt-get", "install", "-y", "-q"] + packages
+    command = ["apt-get", "install", "-y", "-q", "--no-install-recommends"] + packages
     print("installing %s ..." % " ".join(packages), flush=True)
     for attempt in range(2):
         if attempt:
@@ -190,7 +195,7 @@ def print_results(summaries, references, reasons):
         print("quillbarrow could not be measured: %s" % reasons.pop("quillbarrow", "?"))
         print_reasons(reasons)
         return
-    print(Table(ours, list(summaries.values())).render())
+    print(Table(ours, list(summaries.values()), references.get("floor")).render())
     if references:
         print()
         print(ReferenceTable(ours, list(references.values())).render())
@@ -231,6 +236,9 @@ def main():
         reference_summaries = {s.name: summaries.pop(s.name)
                                for s in references if s.name in summaries}
         print_results(summaries, reference_summaries, reasons)
+        if args.costs:
+            print()
+            print(costs.render(costs.measure(program, work, list_path)))
         if args.slow_rounds > 0:
             print()
             results, failures = slow_link.run(program, work, list_path, args.slow_rounds)

@@ -20,10 +20,13 @@ STEPS = [
 
 PEER_STEP_NAMES = {"less": {"scroll": "j", "page": "space", "burst": "200 lines"}}
 
-# The time to the first complete screen may be at most this share of less's;
-# the peak memory at most less's, the private memory at most this many times
-# less's, all in the same run.
-START_SHARE_OF_LESS = 0.85
+# The time to the first complete screen, the floor's taken off both (the
+# spawn, the loader of a static program, the screen's bytes through the
+# pseudo-terminal), may be at most this share of less's; one Down at most this
+# share of less's line down; the peak memory at most less's, the private
+# memory at most this many times less's, all in the same run.
+START_SHARE_OF_LESS = 0.75
+DOWN_SHARE_OF_LESS = 0.95
 PRIVATE_SHARE_OF_LESS = 1.25
 
 
@@ -73,20 +76,21 @@ class Table:
     """Rows of figures: ours, the target and its verdict, then each peer's
     figure and the ratio."""
 
-    def __init__(self, ours, peers):
+    def __init__(self, ours, peers, floor=None):
         self.ours = ours
         self.peers = peers
+        self.floor = floor
         self.lines = []
 
     def _row(self, label, ours_value, target, verdict, peer_values, digits):
         cells = ["%-46s" % label, "%9s" % _number(ours_value, digits),
-                 "%-12s" % target, "%-4s" % verdict]
+                 "%-14s" % target, "%-4s" % verdict]
         for value in peer_values:
             cells.append("%9s %5s" % (_number(value, digits), _ratio(ours_value, value)))
         self.lines.append(" ".join(cells).rstrip())
 
     def _header(self, title=""):
-        cells = ["%-46s" % title, "%9s" % "ours", "%-12s" % "target", "%-4s" % ""]
+        cells = ["%-46s" % title, "%9s" % "ours", "%-14s" % "target", "%-4s" % ""]
         for peer in self.peers:
             cells.append("%9s %5s" % (peer.name, "ratio"))
         self.lines.append(" ".join(cells).rstrip())
@@ -111,13 +115,32 @@ class Table:
                   [peer.bytes.get(step) for peer in self.peers], 0)
 
     def _start_time_row(self):
-        ours_ms = self.ours.milliseconds["startup"]
-        less = self._peer("less")
-        less_ms = less.milliseconds.get("startup") if less else None
-        verdict = "n/a" if less_ms is None else _verdict(ours_ms <= START_SHARE_OF_LESS * less_ms)
-        self._row("  time to first complete screen, ms", ours_ms,
-                  "<= %.2f less" % START_SHARE_OF_LESS, verdict,
+        self._row("  time to first complete screen, ms", self.ours.milliseconds["startup"], "", "",
                   [peer.milliseconds.get("startup") for peer in self.peers], 1)
+        if self.floor is None:
+            return
+        floor_ms = self.floor.milliseconds["startup"]
+
+        def above_floor(summary):
+            value = summary.milliseconds.get("startup") if summary else None
+            return None if value is None else value - floor_ms
+
+        ours_ms = above_floor(self.ours)
+        less_ms = above_floor(self._peer("less"))
+        verdict = "n/a" if less_ms is None else _verdict(ours_ms <= START_SHARE_OF_LESS * less_ms)
+        self._row("  the same less the floor's %.2f ms (no spawn)" % floor_ms, ours_ms,
+                  "<= %.2f less" % START_SHARE_OF_LESS, verdict,
+                  [above_floor(peer) for peer in self.peers], 2)
+
+    def _down_time_row(self):
+        """One Down against less's line down (j): the bar moves, less scrolls."""
+        ours_ms = self.ours.milliseconds["bar"]
+        less = self._peer("less")
+        less_ms = less.milliseconds.get("scroll") if less else None
+        verdict = "n/a" if less_ms is None else _verdict(ours_ms <= DOWN_SHARE_OF_LESS * less_ms)
+        self._row("  time, ms", ours_ms, "<= %.2f less j" % DOWN_SHARE_OF_LESS, verdict,
+                  [less_ms if peer is less else peer.milliseconds.get("bar")
+                   for peer in self.peers], 2)
 
     def _time_row(self, step):
         self._row("  time, ms", self.ours.milliseconds[step], "", "",
@@ -137,6 +160,9 @@ class Table:
                 continue
             if step == "burst":
                 self._writes_row(step)
+            if step == "bar":
+                self._down_time_row()
+                continue
             self._time_row(step)
 
     def _resources(self):

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "text/cp437.h"
 
@@ -32,6 +33,11 @@ bool rowsLookSame(const TextScreen::Row& a, const TextScreen::Row& b) {
     return std::equal(a.begin(), a.end(), b.begin(), looksSame);
 }
 
+// Rows the terminal was last brought to hold the wanted cells as they are:
+// an unchanged row is equal cell for cell, and told so at memory speed.
+bool rowsEqual(const TextScreen::Row& a, const TextScreen::Row& b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
 // The background most blank cells of the rows have: the one to clear with.
 std::uint8_t dominantBlankBackground(const ScreenCells& cells, int firstRow, int lastRow) {
     std::array<int, 9> counts{};  // colours 0-7, then the default
@@ -82,13 +88,18 @@ void ScreenDiff::clear() {
 }
 
 void ScreenDiff::scrollMovedBand(const ScreenCells& wanted) {
-    if (!encoder_.capabilities().scrollRegion) {
+    // On a blank screen every row looks alike: a scroll moves only blanks.
+    if (!encoder_.capabilities().scrollRegion || blank_) {
         return;
     }
+    const BandSearch search = prepareSearch(wanted);
     Band band;
     for (int shift = 1; shift < shownRows(); ++shift) {
         for (const bool up : {true, false}) {
-            const Band found = findBand(wanted, up, shift);
+            if (!search.candidate[shiftSlot(up, shift)]) {
+                continue;
+            }
+            const Band found = findBand(wanted, search, up, shift);
             if (found.gain > band.gain) {
                 band = found;
             }
@@ -146,16 +157,46 @@ int ScreenDiff::paintBytes(const TextScreen::Row& wanted, const TextScreen::Row&
     return bytes;
 }
 
+// What the search asks of each row, worked out once: the bytes of painting
+// it in place. A band gains only where a row that must be painted shows
+// elsewhere, so only the shifts that bring such a row into place are
+// searched: a bar that moved changes two rows that show nowhere else, and
+// costs no band search at all, and the rows compared differ within a few cells.
+ScreenDiff::BandSearch ScreenDiff::prepareSearch(const ScreenCells& wanted) const {
+    BandSearch search;
+    const int rows = shownRows();
+    for (int row = 1; row <= rows; ++row) {
+        const TextScreen::Row& cells = wanted[row - 1];
+        if (rowsEqual(cells, shown_[row - 1])) {
+            continue;
+        }
+        const int bytes = paintBytes(cells, shown_[row - 1]);
+        search.inPlace[row - 1] = bytes;
+        if (bytes == 0) {
+            continue;
+        }
+        for (int from = 1; from <= rows; ++from) {
+            const bool up = from > row;
+            bool& candidate = search.candidate[shiftSlot(up, up ? from - row : row - from)];
+            if (from != row && !candidate && rowsLookSame(cells, shown_[from - 1])) {
+                candidate = true;
+            }
+        }
+    }
+    return search;
+}
+
 // The longest run of rows that the terminal shows shift rows lower (up) or
 // higher (down) than wanted has them, with the bytes scrolling it saves:
 // those of painting its rows where they are, less the scroll's own and what
 // the rows scrolled in, blank, cost more than painting over what they show.
-ScreenDiff::Band ScreenDiff::findBand(const ScreenCells& wanted, bool up, int shift) const {
+ScreenDiff::Band ScreenDiff::findBand(const ScreenCells& wanted, const BandSearch& search, bool up,
+                                      int shift) const {
     auto shiftedMatch = [&](int row) {
         const int from = up ? row + shift : row - shift;
         return from >= 1 && from <= shownRows() && rowsLookSame(wanted[row - 1], shown_[from - 1]);
     };
-    auto inPlace = [&](int row) { return paintBytes(wanted[row - 1], shown_[row - 1]); };
+    auto inPlace = [&](int row) { return search.inPlace[row - 1]; };
     Band best;
     for (int row = 1; row <= shownRows(); ++row) {
         if (!shiftedMatch(row)) {
@@ -196,15 +237,23 @@ void ScreenDiff::paint(const ScreenCells& wanted, int lastRow, int lastColumn) {
 // Which cells of the row to paint is decided once, cell by cell, before the
 // walk along it: the walk looks at each cell several times. On a terminal
 // just cleared that is every cell but the blanks of the clearing colour,
-// with no comparison with the copy.
+// with no comparison with the copy. A cell that looks as wanted is copied as
+// it is, so that a row the terminal shows as wanted is equal to it, and the
+// next frame passes over it whole.
 void ScreenDiff::paintRow(const ScreenCells& wanted, int row, int lastColumn) {
-    RowChanges changes{};
     const TextScreen::Row& cells = wanted[row - 1];
+    if (!blank_ && rowsEqual(cells, shown_[row - 1])) {
+        return;
+    }
+    RowChanges changes{};
     for (int c = 1; c <= lastColumn; ++c) {
         const Cell& cell = cells[c - 1];
-        changes[c] = blank_ ? (!isBlank(cell) || cell.background != blankBackground_) &&
-                                  mayPaint(cell, c, row)
-                            : needsPaint(wanted, c, row);
+        const bool same = blank_ ? isBlank(cell) && cell.background == blankBackground_
+                                 : looksSame(cell, shown(c, row));
+        changes[c] = !same && mayPaint(cell, c, row);
+        if (same) {
+            shown(c, row) = cell;  // looks the same, and is now the same, for rowsEqual
+        }
     }
     int column = nextChange(changes, 1, lastColumn);
     while (column <= lastColumn) {
@@ -244,8 +293,11 @@ void ScreenDiff::bridgeGap(const ScreenCells& wanted, int row, int first, int ne
 // Returns the column to look on from.
 int ScreenDiff::paintRun(const ScreenCells& wanted, const RowChanges& changes, int column, int row,
                          int lastColumn) {
-    const Run run = measureRun(wanted, changes, column, row, lastColumn);
     const Cell& target = wanted[row - 1][column - 1];
+    if (!isBlank(target)) {
+        return paintGlyphs(wanted, changes, column, row, lastColumn);
+    }
+    const Run run = measureRun(wanted, changes, column, row, lastColumn);
     switch (shorterErase(target, run, lastColumn)) {
         case Erase::toLineEnd:
             encoder_.eraseToLineEnd(column, row, target.background);
@@ -260,11 +312,32 @@ int ScreenDiff::paintRun(const ScreenCells& wanted, const RowChanges& changes, i
     }
     // The whole run at once: measuring it again from each of its cells would
     // make painting a long run cost its length squared.
-    for (int c = column; c <= run.printEnd; ++c) {
-        encoder_.put(wanted[row - 1][c - 1], c, row);
-    }
+    encoder_.putRun(target, column, row, run.printEnd - column + 1);
     copyShown(wanted, row, column, run.printEnd);
     return std::max(run.printEnd, column) + 1;
+}
+
+// Changed glyphs one after another, a run of like ones at a time, each run
+// to its last changed cell, as measureRun would take them, in one pass: text
+// is mostly runs of one, and measuring each again would cost more than
+// writing it. Returns the column after the last one written.
+int ScreenDiff::paintGlyphs(const ScreenCells& wanted, const RowChanges& changes, int column,
+                            int row, int lastColumn) {
+    const TextScreen::Row& cells = wanted[row - 1];
+    int c = column;
+    while (c <= lastColumn && changes[c] && !isBlank(cells[c - 1])) {
+        const Cell& glyph = cells[c - 1];
+        int lastChanged = c;
+        for (int next = c + 1; next <= lastColumn && cells[next - 1] == glyph; ++next) {
+            if (changes[next]) {
+                lastChanged = next;
+            }
+        }
+        encoder_.putRun(glyph, c, row, lastChanged - c + 1);
+        c = lastChanged + 1;
+    }
+    copyShown(wanted, row, column, c - 1);
+    return c;
 }
 
 ScreenDiff::Run ScreenDiff::measureRun(const ScreenCells& wanted, const RowChanges& changes,
@@ -300,7 +373,7 @@ ScreenDiff::Erase ScreenDiff::shorterErase(const Cell& target, const Run& run,
     int shortest = INT_MAX;
     if (run.printEnd >= run.column) {
         const int gap = run.next - run.lastChanged - 1;
-        shortest = count * encoder_.glyphBytes(target) +
+        shortest = encoder_.runBytes(target, count) +
                    (moreOnRow && gap > 0 ? TerminalEncoder::moveRightBytes(gap) : 0);
     }
     Erase erase = Erase::none;
@@ -325,11 +398,6 @@ int ScreenDiff::nextChange(const RowChanges& changes, int from, int lastColumn) 
         ++column;
     }
     return column;
-}
-
-bool ScreenDiff::needsPaint(const ScreenCells& wanted, int column, int row) const {
-    const Cell& cell = wanted[row - 1][column - 1];
-    return !looksSame(cell, shown(column, row)) && mayPaint(cell, column, row);
 }
 
 // The bottom-right cell can only be erased there, never written.

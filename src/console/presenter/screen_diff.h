@@ -65,11 +65,20 @@ class ScreenDiff {
         int next = 0;         // next changed cell on the row after the run
     };
 
+    // What the band search works out once per frame, by row (from 0).
+    struct BandSearch {
+        std::array<int, TextScreen::rows> inPlace{};  // bytes of painting the row where it is
+        // By shiftSlot: the shifts that would bring a row to be painted into place.
+        std::array<bool, 2 * TextScreen::rows> candidate{};
+    };
+    static int shiftSlot(bool up, int shift) { return (up ? 0 : TextScreen::rows) + shift; }
+
     enum class Erase { none, toLineEnd, characters };
     // Whether each cell of a row (by column, from 1) is to be painted.
     using RowChanges = std::array<bool, TextScreen::columns + 1>;
 
-    Band findBand(const ScreenCells& wanted, bool up, int shift) const;
+    BandSearch prepareSearch(const ScreenCells& wanted) const;
+    Band findBand(const ScreenCells& wanted, const BandSearch& search, bool up, int shift) const;
     static int firstScrolledIn(const Band& band);
     std::uint8_t wantedFill(const ScreenCells& wanted, int firstRow, int lastRow) const;
     std::uint8_t scrolledInFill(const ScreenCells& wanted, int firstRow, int lastRow) const;
@@ -77,12 +86,13 @@ class ScreenDiff {
     void paintRow(const ScreenCells& wanted, int row, int lastColumn);
     int paintRun(const ScreenCells& wanted, const RowChanges& changes, int column, int row,
                  int lastColumn);
+    int paintGlyphs(const ScreenCells& wanted, const RowChanges& changes, int column, int row,
+                    int lastColumn);
     void bridgeGap(const ScreenCells& wanted, int row, int first, int next);
     Run measureRun(const ScreenCells& wanted, const RowChanges& changes, int column, int row,
                    int lastColumn) const;
     Erase shorterErase(const Cell& target, const Run& run, int lastColumn) const;
     static int nextChange(const RowChanges& changes, int from, int lastColumn);
-    bool needsPaint(const ScreenCells& wanted, int column, int row) const;
     bool mayPaint(const Cell& cell, int column, int row) const;
     bool isUnsafeLastCell(int column, int row) const;
     void copyShown(const ScreenCells& wanted, int row, int first, int last);

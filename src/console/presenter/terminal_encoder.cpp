@@ -45,9 +45,13 @@ TerminalEncoder::TerminalEncoder(const TerminalCapabilities& capabilities, Chara
     }
 }
 
+// Most appends are a glyph or a short sequence: copied byte by byte, with
+// no call into the library's copy.
 void TerminalEncoder::FrameBytes::append(std::string_view bytes) {
     const std::size_t count = std::min(bytes.size(), capacity - size_);
-    std::copy_n(bytes.data(), count, data_.begin() + static_cast<std::ptrdiff_t>(size_));
+    for (std::size_t i = 0; i < count; ++i) {
+        data_[size_ + i] = bytes[i];
+    }
     size_ += count;
 }
 
@@ -125,7 +129,10 @@ void TerminalEncoder::moveTo(int column, int row) {
 }
 
 void TerminalEncoder::setColours(std::uint8_t foreground, std::uint8_t background) {
-    applySgr(sgrFor(foreground, background));
+    const Sgr target = sgrFor(foreground, background);
+    if (!sgrKnown_ || !(target == sgr_)) {
+        applySgr(target);
+    }
 }
 
 void TerminalEncoder::put(const Cell& cell, int column, int row) {
@@ -142,6 +149,31 @@ void TerminalEncoder::put(const Cell& cell, int column, int row) {
         writeGlyph(cell.character);
     }
     cursorAdvancedPast(column, row);
+}
+
+void TerminalEncoder::putRun(const Cell& cell, int column, int row, int count) {
+    if (count < 1) {
+        return;
+    }
+    put(cell, column, row);
+    const int repeats = count - 1;
+    if (!repeatIsShorter(cell, repeats)) {
+        for (int c = column + 1; c < column + count; ++c) {
+            put(cell, c, row);
+        }
+        return;
+    }
+    appendCsi(repeats, 'b');
+    cursorAdvancedPast(column + repeats, row);
+}
+
+// CSI n b repeats the character just written n more times: only one sent as
+// a single byte (ASCII, the line-drawing set), the form every terminal with
+// the repeat takes. tmux, under an xterm entry, repeats nothing after a UTF-8
+// character, and ncurses repeats no wide character either.
+bool TerminalEncoder::repeatIsShorter(const Cell& cell, int repeats) const {
+    return caps_.repeatCharacter && repeats > 0 && glyphBytes(cell) == 1 &&
+           csiLength(repeats) < repeats;
 }
 
 void TerminalEncoder::eraseCharacters(int column, int row, int count, std::uint8_t background) {
@@ -199,6 +231,15 @@ int TerminalEncoder::glyphBytes(const Cell& cell) const {
         return 1;
     }
     return static_cast<int>(cp437Utf8(cell.character).size());
+}
+
+int TerminalEncoder::runBytes(const Cell& cell, int count) const {
+    if (count < 1) {
+        return 0;
+    }
+    const int repeats = count - 1;
+    return glyphBytes(cell) +
+           (repeatIsShorter(cell, repeats) ? csiLength(repeats) : repeats * glyphBytes(cell));
 }
 
 int TerminalEncoder::bytesInCurrentState(const Cell& cell) const {

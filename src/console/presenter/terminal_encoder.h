@@ -59,6 +59,11 @@ class TerminalEncoder {
     void setColours(std::uint8_t foreground, std::uint8_t background);
     // The cell at column, row, the cursor moving past it.
     void put(const Cell& cell, int column, int row);
+    // count cells like cell from column on, the cursor moving past them: the
+    // character once and then the terminal's repeat where it has one, the
+    // character goes out as one byte and the repeat is shorter. The run must
+    // end on the row.
+    void putRun(const Cell& cell, int column, int row, int count);
     // Erases count cells from column on, in background; the cursor stays.
     void eraseCharacters(int column, int row, int count, std::uint8_t background);
     void eraseToLineEnd(int column, int row, std::uint8_t background);
@@ -71,6 +76,8 @@ class TerminalEncoder {
     // Prices and limits, for the caller to choose the cheapest change.
     bool canErase(std::uint8_t background) const;
     int glyphBytes(const Cell& cell) const;
+    // The bytes of count cells like cell written one after the other.
+    int runBytes(const Cell& cell, int count) const;
     // The bytes of writing cell at the cursor in the colours and character
     // set in use; -1 where it needs a change of them.
     int bytesInCurrentState(const Cell& cell) const;
@@ -117,6 +124,7 @@ class TerminalEncoder {
     void writeGlyph(std::uint8_t code);
     bool needsLineDrawing(std::uint8_t code) const;
     void cursorAdvancedPast(int column, int row);
+    bool repeatIsShorter(const Cell& cell, int repeats) const;
     void appendCsi(int value, char final);
 
     TerminalCapabilities caps_;

@@ -202,6 +202,10 @@ void TerminalOutput::takeTerminalSize(int terminalColumns, int terminalRows) {
 void TerminalOutput::takeView(const TextScreen& model, int top, int shownRows) {
     for (int row = 1; row <= shownRows; ++row) {
         const TextScreen::Row& cells = model.rowCells(row + top - 1);
+        if (!capabilities().monochrome) {
+            wanted_[row - 1] = cells;
+            continue;
+        }
         std::transform(cells.begin(), cells.end(), wanted_[row - 1].begin(),
                        [this](const Cell& cell) { return monochromeMapping(cell); });
     }
