@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +23,8 @@ class BoundedText {
 
     constexpr void assign(std::string_view text) {
         length_ = static_cast<Length>(text.size() < Capacity ? text.size() : Capacity);
-        for (std::size_t i = 0; i < length_; ++i) {
-            data_[i] = text[i];
-        }
+        // One block copy: loading a catalogue file assigns every entry.
+        std::copy_n(text.data(), length_, data_.begin());
     }
     constexpr BoundedText& operator=(std::string_view text) {
         assign(text);
