@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/catalogue_file.h"
+#include "menu/catalogue/catalogue.h"
+#include "menu/catalogue/catalogue_file.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "catalogue/catalogue_file.h"
 #include "command_line.h"
-#include "control/menu.h"
 #include "host/files/file_reader.h"
 #include "host/system/posix_system.h"
+#include "menu/catalogue/catalogue_file.h"
+#include "menu/control/menu.h"
 #include "terminal/console/terminal_console.h"
 #include "terminal/locale.h"
 #include "terminal/terminal.h"

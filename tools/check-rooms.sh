@@ -20,9 +20,9 @@ text              no   ports
 console           no   ports text
 console/presenter no   ports text console
 keyboard          no   ports text
-catalogue         no   ports
-screen            no   ports catalogue
-control           no   ports catalogue screen
+menu/catalogue    no   ports
+menu/screen       no   ports menu/catalogue
+menu/control      no   ports menu/catalogue menu/screen
 terminal          yes  ports text console console/presenter keyboard posix
 terminal/console  no   ports text console console/presenter keyboard posix terminal
 host              yes  ports posix

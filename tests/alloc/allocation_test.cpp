@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "control/menu.h"
 #include "fakes/fake_console.h"
 #include "fakes/fake_system.h"
+#include "menu/control/menu.h"
 
 #include "alloc/counting_new.h"
 

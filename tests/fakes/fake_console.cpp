@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "control/key_codes.h"
+#include "menu/control/key_codes.h"
 
 namespace quill {
 namespace {

@@ -33,14 +33,14 @@ expect() {
 }
 
 # The menu's order: control above screen above catalogue.
-plant catalogue/catalogue.cpp '#include "control/menu.h"' 'the catalogue room may include only itself, ports'
-plant catalogue/catalogue.h '#include "screen/main_screen.h"' 'the catalogue room may include only itself, ports'
-plant screen/main_screen.cpp '#include "control/menu.h"' 'the screen room may include only itself, ports catalogue'
+plant menu/catalogue/catalogue.cpp '#include "menu/control/menu.h"' 'the menu/catalogue room may include only itself, ports'
+plant menu/catalogue/catalogue.h '#include "menu/screen/main_screen.h"' 'the menu/catalogue room may include only itself, ports'
+plant menu/screen/main_screen.cpp '#include "menu/control/menu.h"' 'the menu/screen room may include only itself, ports menu/catalogue'
 # The menu knows nothing of the rooms below it but the ports.
-plant control/menu.cpp '#include "terminal/terminal.h"' 'the control room may include only itself, ports catalogue screen'
-plant screen/find_line.cpp '#include "console/text_screen.h"' 'the screen room may include only'
+plant menu/control/menu.cpp '#include "terminal/terminal.h"' 'the menu/control room may include only itself, ports menu/catalogue menu/screen'
+plant menu/screen/find_line.cpp '#include "console/text_screen.h"' 'the menu/screen room may include only'
 # Nor of the operating system.
-plant screen/find_line.cpp '#include <unistd.h>' 'the screen room may include no system header'
+plant menu/screen/find_line.cpp '#include <unistd.h>' 'the menu/screen room may include no system header'
 plant console/text_screen.cpp '#include <termios.h>' 'the console room may include no system header'
 # Input includes nothing of the output side; the text both share includes neither.
 plant keyboard/key_decoder.cpp '#include "console/text_screen.h"' 'the keyboard room may include only itself, ports text'
@@ -57,7 +57,7 @@ plant console/text_screen.cpp '#include "console/presenter/screen_diff.h"' 'the 
 plant host/host_path.cpp '#include "host/files/safe_rewrite.h"' 'the host room may include only itself, ports posix'
 # A folder without a rule, and an include that names no room.
 plant extra/helper.cpp '#include "ports/console.h"' 'is in no room'
-plant catalogue/catalogue.cpp '#include "catalogue.h"' 'the catalogue room may include only'
+plant menu/catalogue/catalogue.cpp '#include "catalogue.h"' 'the menu/catalogue room may include only'
 
 # The tree as it stands passes.
 if ! output=$(sh "$check" "$src" 2>&1); then

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "control/menu.h"
 #include "fakes/fake_console.h"
 #include "fakes/fake_system.h"
 #include "keyboard/key_decoder.h"
+#include "menu/control/menu.h"
 #include "support/window_at.h"
 
 namespace quill::testing {

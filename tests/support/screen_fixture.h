@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/catalogue.h"
 #include "fakes/fake_console.h"
-#include "screen/list_window.h"
-#include "screen/main_screen.h"
+#include "menu/catalogue/catalogue.h"
+#include "menu/screen/list_window.h"
+#include "menu/screen/main_screen.h"
 #include "support/screen_expect.h"
 
 namespace quill::testing {

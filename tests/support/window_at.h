@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "screen/list_window.h"
+#include "menu/screen/list_window.h"
 
 namespace quill::testing {
 

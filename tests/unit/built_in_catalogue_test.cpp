@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/built_in_catalogue.h"
-#include "catalogue/catalogue.h"
+#include "menu/catalogue/built_in_catalogue.h"
+#include "menu/catalogue/catalogue.h"
 
 namespace quill {
 namespace {

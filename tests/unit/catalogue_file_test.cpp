@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/built_in_catalogue.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/catalogue_file.h"
+#include "menu/catalogue/built_in_catalogue.h"
+#include "menu/catalogue/catalogue.h"
+#include "menu/catalogue/catalogue_file.h"
 #include "support/menu_fixture.h"
 
 namespace quill {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/catalogue.h"
+#include "menu/catalogue/catalogue.h"
 
 namespace quill {
 namespace {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "screen/main_screen.h"
+#include "menu/screen/main_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fakes/fake_console.h"
-#include "screen/screen_texts.h"
+#include "menu/screen/screen_texts.h"
 #include "support/screen_expect.h"
 #include "support/window_at.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "control/key_codes.h"
+#include "menu/control/key_codes.h"
 #include "support/menu_fixture.h"
 
 namespace quill {

@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <string>
 
-#include "control/menu.h"
 #include "fakes/fake_console.h"
 #include "fakes/fake_system.h"
 #include "host/system/posix_system.h"
+#include "menu/control/menu.h"
 
 namespace quill {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "control/key_codes.h"
 #include "fakes/fake_console.h"
 #include "fakes/fake_system.h"
+#include "menu/control/key_codes.h"
 #include "support/menu_fixture.h"
 #include "support/screen_expect.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "control/key_codes.h"
+#include "menu/control/key_codes.h"
 #include "support/menu_fixture.h"
 
 namespace quill {

@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "console/screen_console.h"
-#include "control/menu.h"
 #include "host/system/posix_system.h"
 #include "keyboard/key_decoder.h"
+#include "menu/control/menu.h"
 #include "text/cp437.h"
 
 // curses.h defines macros named like common words (timeout, clear, ...): it

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "control/menu.h"
+#include "menu/control/menu.h"
 
-#include "control/key_codes.h"
-#include "control/start_failure_notice.h"
-#include "screen/frame_characters.h"
+#include "menu/control/key_codes.h"
+#include "menu/control/start_failure_notice.h"
+#include "menu/screen/frame_characters.h"
 
 namespace quill {
 namespace {

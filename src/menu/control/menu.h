@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "catalogue/catalogue.h"
+#include "menu/catalogue/catalogue.h"
+#include "menu/screen/find_line.h"
+#include "menu/screen/main_screen.h"
 #include "ports/bounded_text.h"
 #include "ports/console.h"
 #include "ports/system_services.h"
-#include "screen/find_line.h"
-#include "screen/main_screen.h"
 
 namespace quill {
 

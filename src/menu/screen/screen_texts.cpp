@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "screen/screen_texts.h"
+#include "menu/screen/screen_texts.h"
 
-#include "screen/frame_characters.h"
+#include "menu/screen/frame_characters.h"
 
 namespace quill {
 namespace {

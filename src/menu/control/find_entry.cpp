@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "control/key_codes.h"
-#include "control/menu.h"
-#include "screen/entry_search.h"
+#include "menu/control/key_codes.h"
+#include "menu/control/menu.h"
+#include "menu/screen/entry_search.h"
 
 namespace quill {
 

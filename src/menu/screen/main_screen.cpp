@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "screen/main_screen.h"
+#include "menu/screen/main_screen.h"
 
-#include "screen/screen_texts.h"
+#include "menu/screen/screen_texts.h"
 
 namespace quill {
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "control/menu.h"
-#include "control/start_failure_notice.h"
+#include "menu/control/menu.h"
+#include "menu/control/start_failure_notice.h"
 #include "ports/text_slices.h"
 
 namespace quill {

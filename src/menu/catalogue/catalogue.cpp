@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "catalogue/catalogue.h"
+#include "menu/catalogue/catalogue.h"
 
-#include "catalogue/built_in_catalogue.h"
+#include "menu/catalogue/built_in_catalogue.h"
 
 #include <algorithm>
 

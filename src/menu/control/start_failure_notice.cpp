@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "control/start_failure_notice.h"
+#include "menu/control/start_failure_notice.h"
 
-#include "control/key_codes.h"
+#include "menu/control/key_codes.h"
+#include "menu/screen/frame_characters.h"
 #include "ports/bounded_text.h"
-#include "screen/frame_characters.h"
 
 namespace quill {
 namespace {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "catalogue/built_in_catalogue.h"
+#include "menu/catalogue/built_in_catalogue.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
 
-#include "catalogue/catalogue.h"
+#include "menu/catalogue/catalogue.h"
 
 namespace quill {
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "catalogue/catalogue.h"
+#include "menu/catalogue/catalogue.h"
 #include "ports/bounded_text.h"
 
 namespace quill {

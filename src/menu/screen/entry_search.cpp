@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "screen/entry_search.h"
+#include "menu/screen/entry_search.h"
 
 #include "ports/ascii.h"
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "catalogue/catalogue.h"
+#include "menu/catalogue/catalogue.h"
+#include "menu/screen/list_window.h"
 #include "ports/console.h"
-#include "screen/list_window.h"
 
 namespace quill {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "control/menu.h"
+#include "menu/control/menu.h"
 
 namespace quill {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "catalogue/catalogue_file.h"
+#include "menu/catalogue/catalogue_file.h"
 
 #include "ports/decimal.h"
 

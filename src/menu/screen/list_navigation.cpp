@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "screen/main_screen.h"
+#include "menu/screen/main_screen.h"
 
 namespace quill {
 

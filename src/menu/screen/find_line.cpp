@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "screen/find_line.h"
+#include "menu/screen/find_line.h"
 
+#include "menu/screen/main_screen.h"
 #include "ports/bounded_text.h"
-#include "screen/main_screen.h"
 
 namespace quill {
 namespace {

@@ -2,7 +2,7 @@
 #include <array>
 #include <string_view>
 
-#include "control/menu.h"
+#include "menu/control/menu.h"
 
 namespace quill {
 namespace {

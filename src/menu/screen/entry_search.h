@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "catalogue/catalogue.h"
+#include "menu/catalogue/catalogue.h"
 
 namespace quill {
 
