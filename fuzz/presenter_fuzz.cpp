@@ -16,14 +16,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/terminal_capabilities.h"
-#include "console/text_screen.h"
+#include "display/cell_grid.h"
+#include "display/terminal_capabilities.h"
 #include "support/presenter_session.h"
 
 namespace {
 
+using quill::CellGrid;
 using quill::TerminalCapabilities;
-using quill::TextScreen;
 using quill::testing::Session;
 
 TerminalCapabilities capabilitiesFrom(std::uint8_t bits) {
@@ -44,14 +44,14 @@ TerminalCapabilities capabilitiesFrom(std::uint8_t bits) {
 }
 
 int columnFrom(std::uint8_t byte) {
-    return 1 + byte % TextScreen::columns;
+    return 1 + byte % CellGrid::columns;
 }
 
 int rowFrom(std::uint8_t byte) {
-    return 1 + byte % TextScreen::rows;
+    return 1 + byte % CellGrid::rows;
 }
 
-void setColours(TextScreen& model, std::uint8_t colours) {
+void setColours(CellGrid& model, std::uint8_t colours) {
     model.setForeground(colours & 0x0F);
     model.setBackground((colours >> 4) & 0x07);
 }
@@ -70,8 +70,7 @@ std::string runOf(std::uint8_t length, std::uint8_t code) {
 // Where writing the last cell scrolls (am without xenl), the presenter leaves
 // the model's bottom-right cell out unless it can erase it in its colour: on
 // a terminal of the model's size the report's last note may name it.
-void requireShown(const Session& session, const TextScreen& model, int frame,
-                  bool cornerUnwritable) {
+void requireShown(const Session& session, const CellGrid& model, int frame, bool cornerUnwritable) {
     std::string mismatch = session.mismatch(model);
     const std::string corner = "(80,25) ";
     const std::size_t last = mismatch.rfind(corner);
@@ -96,9 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool larger = (data[1] & 1) != 0;
     const TerminalCapabilities caps = capabilitiesFrom(data[0]);
     const bool cornerUnwritable = !larger && caps.autoMargins && !caps.deferredWrap;
-    Session session(caps, larger ? 80 + data[1] % 41 : TextScreen::columns,
-                    larger ? 25 + data[1] % 9 : TextScreen::rows);
-    TextScreen model;
+    Session session(caps, larger ? 80 + data[1] % 41 : CellGrid::columns,
+                    larger ? 25 + data[1] % 9 : CellGrid::rows);
+    CellGrid model;
     int frame = 0;
     for (std::size_t at = 2; at + 5 <= size; at += 5) {
         const std::uint8_t* step = data + at;

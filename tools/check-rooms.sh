@@ -17,14 +17,14 @@ rules='
 ports             no   -
 posix             yes  -
 text              no   ports
-console           no   ports text
-console/presenter no   ports text console
+display           no   ports text
+display/presenter no   ports text display
 keyboard          no   ports text
 menu/catalogue    no   ports
 menu/screen       no   ports menu/catalogue
 menu/control      no   ports menu/catalogue menu/screen
-terminal          yes  ports text console console/presenter keyboard posix
-terminal/console  no   ports text console console/presenter keyboard posix terminal
+terminal          yes  ports text display display/presenter keyboard posix
+terminal/console  no   ports text display display/presenter keyboard posix terminal
 host              yes  ports posix
 host/files        yes  ports posix host
 host/system       yes  ports posix host host/files

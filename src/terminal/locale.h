@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "console/terminal_capabilities.h"
+#include "display/terminal_capabilities.h"
 
 namespace quill {
 

@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/text_screen.h"
+#include "display/cell_grid.h"
 
 namespace quill {
 
 struct TerminalSize {
-    int columns = TextScreen::columns;
-    int rows = TextScreen::rows;
+    int columns = CellGrid::columns;
+    int rows = CellGrid::rows;
 };
 
 // The controlling terminal: its modes, its size, raw reads and writes, and

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "console/terminal_capabilities.h"
+#include "display/terminal_capabilities.h"
 
 namespace quill {
 

@@ -86,21 +86,21 @@ void FakeConsole::markWritten(std::size_t length) {
     int row = screen_.cursorRow();
     for (std::size_t i = 0; i < length; ++i) {
         cellsWritten_[row - 1][column - 1] = true;
-        if (++column > TextScreen::columns) {
+        if (++column > CellGrid::columns) {
             column = 1;
-            row = row < TextScreen::rows ? row + 1 : row;
+            row = row < CellGrid::rows ? row + 1 : row;
         }
     }
 }
 
 void FakeConsole::writeText(std::string_view text) {
     markWritten(text.size());
-    ScreenConsole::writeText(text);
+    CellConsole::writeText(text);
 }
 
 void FakeConsole::writeLine(std::string_view text) {
     markWritten(text.size());
-    ScreenConsole::writeLine(text);
+    CellConsole::writeLine(text);
 }
 
 bool FakeConsole::rowWritten(int row) const {
@@ -114,14 +114,14 @@ bool FakeConsole::rowWritten(int row) const {
 
 int FakeConsole::rowsWrittenCount() const {
     int count = 0;
-    for (int row = 1; row <= TextScreen::rows; ++row) {
+    for (int row = 1; row <= CellGrid::rows; ++row) {
         count += rowWritten(row) ? 1 : 0;
     }
     return count;
 }
 
 std::string_view FakeConsole::text(int row, int first, int last) const {
-    const TextScreen::Row& cells = screen_.rowCells(row);
+    const CellGrid::Row& cells = screen_.rowCells(row);
     for (int column = first; column <= last; ++column) {
         textRow_[column - 1] = static_cast<char>(cells[column - 1].character);
     }

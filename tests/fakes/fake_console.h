@@ -7,13 +7,13 @@
 #include <functional>
 #include <string_view>
 
-#include "console/screen_console.h"
+#include "display/cell_console.h"
 
 namespace quill {
 
 // An in-memory console: the cell model, scripted keystrokes, and a record of
 // which screen rows received writes (to tell what a command repainted).
-class FakeConsole : public ScreenConsole {
+class FakeConsole : public CellConsole {
   public:
     // Queues key codes; extended keys are written as 0 followed by the scan code.
     void type(std::string_view codes);
@@ -44,12 +44,12 @@ class FakeConsole : public ScreenConsole {
     // True once a read or a wait found no key.
     bool ranOutOfKeys() const { return ranOut_; }
     // The screen as it was when the keys first ran out.
-    const TextScreen& screenAtRunOut() const { return screenAtRunOut_; }
+    const CellGrid& screenAtRunOut() const { return screenAtRunOut_; }
 
     std::size_t keysWaiting() const { return tail_ - head_; }
     int waitsForKeystroke() const { return waits_; }
     // The screen as it was when the program last waited for a keystroke.
-    const TextScreen& screenAtWait() const { return screenAtWait_; }
+    const CellGrid& screenAtWait() const { return screenAtWait_; }
 
     // Rows (1-25) and cells that received a character since the last reset.
     bool rowWritten(int row) const;
@@ -58,7 +58,7 @@ class FakeConsole : public ScreenConsole {
     void resetWrittenRows() { cellsWritten_ = {}; }
 
     // The text of columns first..last of a row.
-    std::string_view text(int row, int first = 1, int last = TextScreen::columns) const;
+    std::string_view text(int row, int first = 1, int last = CellGrid::columns) const;
 
   private:
     void markWritten(std::size_t length);
@@ -78,13 +78,13 @@ class FakeConsole : public ScreenConsole {
     std::size_t mouseTail_ = 0;
     MouseAction lastMouseAction_;
     int waits_ = 0;
-    TextScreen screenAtWait_;
+    CellGrid screenAtWait_;
     std::function<void()> pause_;
     bool ranOut_ = false;
-    TextScreen screenAtRunOut_;
+    CellGrid screenAtRunOut_;
     std::size_t wayOutReads_ = 0;
-    std::array<std::array<bool, TextScreen::columns>, TextScreen::rows> cellsWritten_{};
-    mutable std::array<char, TextScreen::columns> textRow_{};  // what text() returns
+    std::array<std::array<bool, CellGrid::columns>, CellGrid::rows> cellsWritten_{};
+    mutable std::array<char, CellGrid::columns> textRow_{};  // what text() returns
 };
 
 }  // namespace quill

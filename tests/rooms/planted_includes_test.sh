@@ -38,22 +38,22 @@ plant menu/catalogue/catalogue.h '#include "menu/screen/main_screen.h"' 'the men
 plant menu/screen/main_screen.cpp '#include "menu/control/menu.h"' 'the menu/screen room may include only itself, ports menu/catalogue'
 # The menu knows nothing of the rooms below it but the ports.
 plant menu/control/menu.cpp '#include "terminal/terminal.h"' 'the menu/control room may include only itself, ports menu/catalogue menu/screen'
-plant menu/screen/find_line.cpp '#include "console/text_screen.h"' 'the menu/screen room may include only'
+plant menu/screen/find_line.cpp '#include "display/cell_grid.h"' 'the menu/screen room may include only'
 # Nor of the operating system.
 plant menu/screen/find_line.cpp '#include <unistd.h>' 'the menu/screen room may include no system header'
-plant console/text_screen.cpp '#include <termios.h>' 'the console room may include no system header'
+plant display/cell_grid.cpp '#include <termios.h>' 'the display room may include no system header'
 # Input includes nothing of the output side; the text both share includes neither.
-plant keyboard/key_decoder.cpp '#include "console/text_screen.h"' 'the keyboard room may include only itself, ports text'
-plant keyboard/key_sequences.cpp '#include "console/presenter/frame_gate.h"' 'the keyboard room may include only itself, ports text'
+plant keyboard/key_decoder.cpp '#include "display/cell_grid.h"' 'the keyboard room may include only itself, ports text'
+plant keyboard/key_sequences.cpp '#include "display/presenter/frame_gate.h"' 'the keyboard room may include only itself, ports text'
 plant text/cp437.cpp '#include "keyboard/key_decoder.h"' 'the text room may include only itself, ports'
-plant text/device_question.h '#include "console/screen_console.h"' 'the text room may include only itself, ports'
+plant text/device_question.h '#include "display/cell_console.h"' 'the text room may include only itself, ports'
 # Up the order from the bottom.
-plant ports/console.h '#include "console/text_screen.h"' 'the ports room may include only itself'
-plant console/screen_console.cpp '#include "keyboard/key_decoder.h"' 'the console room may include only itself, ports text'
+plant ports/console.h '#include "display/cell_grid.h"' 'the ports room may include only itself'
+plant display/cell_console.cpp '#include "keyboard/key_decoder.h"' 'the display room may include only itself, ports text'
 plant host/host_path.cpp '#include "terminal/terminal.h"' 'the host room may include only itself, ports posix'
 plant posix/signals_held.h '#include "ports/console.h"' 'the posix room may include only itself'
 # A room never includes the folder within it.
-plant console/text_screen.cpp '#include "console/presenter/screen_diff.h"' 'the console room may include only itself, ports'
+plant display/cell_grid.cpp '#include "display/presenter/screen_diff.h"' 'the display room may include only itself, ports'
 plant host/host_path.cpp '#include "host/files/safe_rewrite.h"' 'the host room may include only itself, ports posix'
 # A folder without a rule, and an include that names no room.
 plant extra/helper.cpp '#include "ports/console.h"' 'is in no room'

@@ -184,9 +184,9 @@ class MenuFixture : public ::testing::Test {
     PausingKeyLoop keyLoop_{console};
 };
 
-inline bool sameScreen(const TextScreen& a, const TextScreen& b) {
-    for (int row = 1; row <= TextScreen::rows; ++row) {
-        for (int column = 1; column <= TextScreen::columns; ++column) {
+inline bool sameScreen(const CellGrid& a, const CellGrid& b) {
+    for (int row = 1; row <= CellGrid::rows; ++row) {
+        for (int column = 1; column <= CellGrid::columns; ++column) {
             if (!(a.cell(column, row) == b.cell(column, row))) {
                 return false;
             }

@@ -151,8 +151,8 @@ std::string border(char left, char middle, char right) {
     return std::string(1, left) + std::string(78, middle) + std::string(1, right);
 }
 
-TextScreen menuScreen(int top, int barRow, CursorAt cursor) {
-    TextScreen screen;
+CellGrid menuScreen(int top, int barRow, CursorAt cursor) {
+    CellGrid screen;
     screen.setBackground(dos::blue);
     screen.setForeground(dos::yellow);
     screen.clear();
@@ -196,14 +196,14 @@ Session::Session(TerminalCapabilities caps, int terminalColumns, int terminalRow
     terminal.takeTouchedRows();
 }
 
-std::string Session::show(const TextScreen& model, bool cursorVisible) {
+std::string Session::show(const CellGrid& model, bool cursorVisible) {
     std::string bytes(output.frame(model, cursorVisible, columns, rows));
     terminal.takeTouchedRows();
     terminal.feed(bytes);
     return bytes;
 }
 
-std::string Session::mismatch(const TextScreen& model, int viewTop) const {
+std::string Session::mismatch(const CellGrid& model, int viewTop) const {
     std::string report = terminal.faultReport();
     report += mismatches(terminal, model, columns, rows, boldIsBright, monochrome, viewTop);
     if (terminal.cursorColumn() != model.cursorColumn() ||
@@ -214,7 +214,7 @@ std::string Session::mismatch(const TextScreen& model, int viewTop) const {
     return report;
 }
 
-std::string mismatches(const TerminalEmulator& terminal, const TextScreen& model, int columns,
+std::string mismatches(const TerminalEmulator& terminal, const CellGrid& model, int columns,
                        int rows, bool boldIsBright, bool monochrome, int viewTop) {
     std::string report;
     int found = 0;
@@ -227,7 +227,7 @@ std::string mismatches(const TerminalEmulator& terminal, const TextScreen& model
         for (int column = 1; column <= columns; ++column) {
             const ShownCell& shown = terminal.at(column, row);
             const int modelRow = row + viewTop - 1;
-            const bool inModel = column <= TextScreen::columns && modelRow <= TextScreen::rows;
+            const bool inModel = column <= CellGrid::columns && modelRow <= CellGrid::rows;
             const Cell wanted = inModel ? model.cell(column, modelRow) : Cell{};
             const Expected look = expectedLook(wanted, monochrome);
             if (shown.reverse != look.reverse) {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/presenter/terminal_output.h"
-#include "console/terminal_capabilities.h"
-#include "console/text_screen.h"
+#include "display/cell_grid.h"
+#include "display/presenter/terminal_output.h"
+#include "display/terminal_capabilities.h"
 #include "support/terminal_emulator.h"
 
 namespace quill::testing {
@@ -56,7 +56,7 @@ enum class CursorAt { afterBar, onBar };
 
 // The screen as the menu paints it, with the window from position top and the
 // bar on window row barRow.
-TextScreen menuScreen(int top, int barRow, CursorAt cursor = CursorAt::afterBar);
+CellGrid menuScreen(int top, int barRow, CursorAt cursor = CursorAt::afterBar);
 
 // A 80-character frame line.
 std::string border(char left, char middle, char right);
@@ -65,16 +65,16 @@ std::string border(char left, char middle, char right);
 // A presenter and an emulated terminal that receives everything it sends.
 
 struct Session {
-    explicit Session(TerminalCapabilities caps, int terminalColumns = TextScreen::columns,
-                     int terminalRows = TextScreen::rows, CharacterMode mode = CharacterMode::utf8);
+    explicit Session(TerminalCapabilities caps, int terminalColumns = CellGrid::columns,
+                     int terminalRows = CellGrid::rows, CharacterMode mode = CharacterMode::utf8);
 
     // Sends the next frame and returns its bytes.
-    std::string show(const TextScreen& model, bool cursorVisible = false);
+    std::string show(const CellGrid& model, bool cursorVisible = false);
 
     // Where the terminal differs from the model, cursor included ("" when
     // it shows it), and the emulator's faults; the terminal's first row
     // showing the model's row viewTop.
-    std::string mismatch(const TextScreen& model, int viewTop = 1) const;
+    std::string mismatch(const CellGrid& model, int viewTop = 1) const;
 
     TerminalEmulator terminal;
     bool boldIsBright;
@@ -89,7 +89,7 @@ struct Session {
 // In monochrome every cell must be in the default colours, in reverse video
 // where the model's background is neither black nor blue. The terminal's
 // first row shows the model's row viewTop.
-std::string mismatches(const TerminalEmulator& terminal, const TextScreen& model, int columns,
+std::string mismatches(const TerminalEmulator& terminal, const CellGrid& model, int columns,
                        int rows, bool boldIsBright = false, bool monochrome = false,
                        int viewTop = 1);
 

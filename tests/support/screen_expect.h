@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_screen.h"
+#include "display/cell_grid.h"
 
 namespace quill::testing {
 
 // Describes where a row differs from the expected characters and colours,
 // or returns an empty string when it matches.
-inline std::string rowMismatch(const TextScreen& screen, int row, int firstColumn,
+inline std::string rowMismatch(const CellGrid& screen, int row, int firstColumn,
                                std::string_view characters, int foreground, int background) {
     for (std::size_t i = 0; i < characters.size(); ++i) {
         const int column = firstColumn + static_cast<int>(i);

@@ -75,7 +75,7 @@ TEST_F(DriveSettingTest, BoxShowsTheLetterInLightCyanOnRed) {
     // Inspect the box while the dialog waits: the screen where the keys ran out.
     menu().editDriveSetting();
     ASSERT_TRUE(console.ranOutOfKeys());
-    const TextScreen& s = console.screenAtRunOut();
+    const CellGrid& s = console.screenAtRunOut();
     const std::string edge(16, '\xCD');
     EXPECT_EQ(rowMismatch(s, 11, 30, "\xC9" + edge + "\xBB", 14, 4), "");
     EXPECT_EQ(rowMismatch(s, 12, 30, "\xBA SET CD PATH: ", 14, 4), "");
@@ -101,7 +101,7 @@ TEST_F(DriveSettingTest, FileThatHeldMoreIsReducedToThreeBytes) {
 TEST_F(DriveSettingTest, ScreenWindowAndOrderAreAsBeforeAfterward) {
     console.type("PPPQ");
     runKeys();
-    const TextScreen before = console.screen();
+    const CellGrid before = console.screen();
     const ListWindow window = menu().mainScreen.listWindow;
     runDialog("z\r");
     EXPECT_TRUE(sameScreen(console.screen(), before));

@@ -139,7 +139,7 @@ TEST_F(FindLineTest, ColumnEightyOfTheLastRowIsNeverWritten) {
 
 TEST_F(FindLineTest, EscGivesTheScreenBackExactly) {
     showBar(100, 5);
-    const TextScreen before = console.screen();
+    const CellGrid before = console.screen();
     for (const std::string text : {"/mario", "/sf8282", "/xyzzy", "/zel"}) {
         console.type(text + keys::down + "\x1b");
         runKeys();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/presenter/frame_gate.h"
+#include "display/presenter/frame_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/presenter/frame_scheduler.h"
+#include "display/presenter/frame_scheduler.h"
 #include "keyboard/key_decoder.h"
 
 namespace quill {

@@ -37,7 +37,7 @@ class MainScreenTest : public ::testing::Test {
     // Puts the bar on a window row without going through the moves.
     void placeBar(int top, int row) { screen.listWindow = testing::windowAt(top, row); }
 
-    const TextScreen& cells() const { return console.screen(); }
+    const CellGrid& cells() const { return console.screen(); }
 
     FakeConsole console;
     Catalogue catalogue;
@@ -126,7 +126,7 @@ TEST_F(MainScreenTest, DrawListOverLongerEntriesLeavesNothingBehind) {
 TEST_F(MainScreenTest, ClearThenDrawHighlightEqualsDrawHighlightAlone) {
     placeBar(100, 7);
     paintStartScreen();
-    const TextScreen once = cells();
+    const CellGrid once = cells();
     screen.clearHighlight();
     screen.drawHighlight();
     for (int row = 1; row <= 25; ++row) {

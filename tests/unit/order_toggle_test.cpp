@@ -50,7 +50,7 @@ TEST_F(OrderToggleTest, WindowStaysWhereItWasWithOtherEntries) {
 }
 
 TEST_F(OrderToggleTest, TwoSwitchesGiveBackTheStartUpArrangement) {
-    const TextScreen before = console.screen();
+    const CellGrid before = console.screen();
     Catalogue sorted = menu().catalogue;
     console.type(">>");
     runKeys();

@@ -54,7 +54,7 @@ class PrintListTest : public MenuFixture {
 };
 
 TEST_F(PrintListTest, PrintsTenPagesInTheCurrentOrder) {
-    const TextScreen before = console.screen();
+    const CellGrid before = console.screen();
     menu().printList();
     const auto lines = printedLines(system.readFile("printer.txt"));
     ASSERT_EQ(lines.size(), 676u);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/presenter/screen_diff.h"
+#include "display/presenter/screen_diff.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "console/presenter/terminal_encoder.h"
+#include "display/presenter/terminal_encoder.h"
 #include "support/presenter_session.h"
 #include "support/terminal_emulator.h"
 
@@ -20,9 +20,9 @@ using namespace testing;
 // The ANSI number of the red the emulator reports.
 constexpr int ansiRed = 1;
 
-ScreenCells cellsOf(const TextScreen& model) {
+ScreenCells cellsOf(const CellGrid& model) {
     ScreenCells cells{};
-    for (int row = 1; row <= TextScreen::rows; ++row) {
+    for (int row = 1; row <= CellGrid::rows; ++row) {
         cells[row - 1] = model.rowCells(row);
     }
     return cells;
@@ -30,8 +30,8 @@ ScreenCells cellsOf(const TextScreen& model) {
 
 // The diff painting through an encoder onto an emulated terminal.
 struct DiffBench {
-    explicit DiffBench(TerminalCapabilities caps, int terminalColumns = TextScreen::columns,
-                       int terminalRows = TextScreen::rows)
+    explicit DiffBench(TerminalCapabilities caps, int terminalColumns = CellGrid::columns,
+                       int terminalRows = CellGrid::rows)
         : terminal(terminalColumns, terminalRows, caps.backColourErase, caps.deferredWrap),
           encoder(std::move(caps), CharacterMode::utf8),
           diff(encoder),
@@ -44,7 +44,7 @@ struct DiffBench {
 
     // The bytes that bring the terminal to the model: a clear the first time,
     // a moved band scrolled afterwards, then the changed cells.
-    std::string show(const TextScreen& model) {
+    std::string show(const CellGrid& model) {
         encoder.startFrame();
         const ScreenCells wanted = cellsOf(model);
         if (diff.known()) {
@@ -52,14 +52,14 @@ struct DiffBench {
         } else {
             diff.clearFor(wanted);
         }
-        diff.paint(wanted, TextScreen::rows, TextScreen::columns);
+        diff.paint(wanted, CellGrid::rows, CellGrid::columns);
         std::string bytes(encoder.bytes());
         terminal.takeTouchedRows();
         terminal.feed(bytes);
         return bytes;
     }
 
-    std::string mismatch(const TextScreen& model) const {
+    std::string mismatch(const CellGrid& model) const {
         return terminal.faultReport() + mismatches(terminal, model, columns, rows);
     }
 
@@ -89,7 +89,7 @@ bool sendsErase(std::string_view bytes) {
 
 TEST(ScreenDiffTest, AnIdenticalScreenSendsNothing) {
     DiffBench bench(xterm256());
-    const TextScreen model = menuScreen(1, 1);
+    const CellGrid model = menuScreen(1, 1);
     EXPECT_TRUE(contains(bench.show(model), "\x1b[2J"));
     EXPECT_EQ(bench.mismatch(model), "");
     EXPECT_EQ(bench.show(model), "");
@@ -99,7 +99,7 @@ TEST(ScreenDiffTest, BarMoveSendsOnlyTheTwoRows) {
     for (const auto& [from, to] : {std::pair{5, 6}, std::pair{6, 5}, std::pair{1, 20}}) {
         DiffBench bench(xterm256());
         bench.show(menuScreen(1, from));
-        const TextScreen moved = menuScreen(1, to);
+        const CellGrid moved = menuScreen(1, to);
         bench.show(moved);
         EXPECT_EQ(bench.terminal.takeTouchedRows(), (std::set<int>{from + 1, to + 1}));
         EXPECT_EQ(bench.mismatch(moved), "") << from << " to " << to;
@@ -114,7 +114,7 @@ TEST(ScreenDiffTest, OneEntryScrollUsesTheScrollRegion) {
     for (const Case& c : {Case{1, 20, 2, 20, "\n"}, Case{2, 1, 1, 1, "\x1bM"}}) {
         DiffBench bench(xterm256());
         bench.show(menuScreen(c.fromTop, c.fromBar));
-        const TextScreen scrolled = menuScreen(c.toTop, c.toBar);
+        const CellGrid scrolled = menuScreen(c.toTop, c.toBar);
         const std::string bytes = bench.show(scrolled);
         EXPECT_EQ(bench.terminal.scrolls(), 1);
         EXPECT_TRUE(contains(bytes, std::string(c.scroll) + "\x1b[r"));
@@ -135,7 +135,7 @@ TEST(ScreenDiffTest, WindowMovedBySeveralEntriesScrollsByAsManyRows) {
         SCOPED_TRACE(c.rows);
         DiffBench bench(xterm256());
         bench.show(menuScreen(c.fromTop, c.fromBar));
-        const TextScreen scrolled = menuScreen(c.toTop, c.toBar);
+        const CellGrid scrolled = menuScreen(c.toTop, c.toBar);
         const std::string bytes = bench.show(scrolled);
         EXPECT_EQ(bench.terminal.scrolls(), c.rows);
         EXPECT_TRUE(contains(bytes, std::string(c.scroll) + "\x1b[r"));
@@ -147,10 +147,10 @@ TEST(ScreenDiffTest, WindowMovedBySeveralEntriesScrollsByAsManyRows) {
 
 TEST(ScreenDiffTest, RowsThatOnlyLookShiftedAreNotScrolled) {
     // Blank rows match each other shifted as well as in place.
-    TextScreen blank;
+    CellGrid blank;
     blank.setBackground(dos::blue);
     blank.clear();
-    TextScreen changed = blank;
+    CellGrid changed = blank;
     changed.placeCursor(10, 5);
     changed.write("HELLO");
     DiffBench bench(xterm256());
@@ -175,7 +175,7 @@ TEST(ScreenDiffTest, ShortGapsBetweenChangesAreWrittenAgain) {
         {"in other colours", dos::red, 1, "AB\x1b[CCD"},
     };
     for (const auto& c : cases) {
-        TextScreen model;
+        CellGrid model;
         model.setBackground(dos::blue);
         model.clear();
         model.setForeground(dos::white);
@@ -196,7 +196,7 @@ TEST(ScreenDiffTest, NoScrollRegionWithoutCsr) {
     caps.scrollRegion = false;
     DiffBench bench(caps);
     bench.show(menuScreen(1, windowRows));
-    const TextScreen scrolled = menuScreen(2, windowRows);
+    const CellGrid scrolled = menuScreen(2, windowRows);
     const std::string bytes = bench.show(scrolled);
     EXPECT_FALSE(contains(bytes, "r\n"));
     EXPECT_EQ(bench.terminal.scrolls(), 0);
@@ -204,13 +204,13 @@ TEST(ScreenDiffTest, NoScrollRegionWithoutCsr) {
 }
 
 TEST(ScreenDiffTest, ErasesWithTheBackgroundOnlyWhereBceSaysSo) {
-    TextScreen text;
+    CellGrid text;
     text.setBackground(dos::blue);
     text.setForeground(dos::white);
     text.clear();
     text.placeCursor(1, 5);
     text.write(std::string(70, 'W'));
-    TextScreen cleared = text;
+    CellGrid cleared = text;
     cleared.placeCursor(11, 5);
     cleared.write(std::string(60, ' '));
 
@@ -231,10 +231,10 @@ TEST(ScreenDiffTest, ErasesWithTheBackgroundOnlyWhereBceSaysSo) {
 }
 
 TEST(ScreenDiffTest, DefaultBackgroundIsErasedEvenWithoutBce) {
-    TextScreen text;
+    CellGrid text;
     text.placeCursor(1, 5);
     text.write(std::string(70, 'W'));
-    const TextScreen cleared;
+    const CellGrid cleared;
     DiffBench bench(withoutBce());
     bench.show(text);
     const std::string bytes = bench.show(cleared);
@@ -248,29 +248,29 @@ TEST(ScreenDiffTest, LastCellNeverScrollsTheTerminal) {
         TerminalCapabilities caps = withoutBce();
         caps.deferredWrap = deferredWrap;
         DiffBench bench(caps);
-        TextScreen model;
+        CellGrid model;
         model.setBackground(dos::red);
         model.clear();
-        model.placeCursor(1, TextScreen::rows - 1);
-        model.write(std::string(TextScreen::columns, '#'));  // ends with the cursor on row 25
+        model.placeCursor(1, CellGrid::rows - 1);
+        model.write(std::string(CellGrid::columns, '#'));  // ends with the cursor on row 25
         bench.show(model);
         EXPECT_EQ(bench.terminal.scrolls(), 0) << deferredWrap;
         const bool lastCellPainted =
-            bench.terminal.at(TextScreen::columns, TextScreen::rows).background == ansiRed;
+            bench.terminal.at(CellGrid::columns, CellGrid::rows).background == ansiRed;
         EXPECT_EQ(lastCellPainted, deferredWrap);
-        EXPECT_EQ(bench.terminal.at(TextScreen::columns - 1, TextScreen::rows).background, ansiRed);
-        EXPECT_EQ(bench.terminal.at(TextScreen::columns, TextScreen::rows - 1).character, U'#');
+        EXPECT_EQ(bench.terminal.at(CellGrid::columns - 1, CellGrid::rows).background, ansiRed);
+        EXPECT_EQ(bench.terminal.at(CellGrid::columns, CellGrid::rows - 1).character, U'#');
     }
 }
 
 TEST(ScreenDiffTest, LargerTerminalKeepsTheRestBlank) {
     DiffBench bench(xterm256(), 120, 40);
     bench.show(menuScreen(1, 1));
-    const TextScreen scrolled = menuScreen(2, windowRows);
+    const CellGrid scrolled = menuScreen(2, windowRows);
     bench.show(scrolled);
     EXPECT_EQ(bench.mismatch(scrolled), "");
-    EXPECT_EQ(bench.terminal.at(TextScreen::columns + 1, 3).background, -1);
-    EXPECT_EQ(bench.terminal.at(1, TextScreen::rows + 1).background, -1);
+    EXPECT_EQ(bench.terminal.at(CellGrid::columns + 1, 3).background, -1);
+    EXPECT_EQ(bench.terminal.at(1, CellGrid::rows + 1).background, -1);
 }
 
 }  // namespace

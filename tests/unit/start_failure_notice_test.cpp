@@ -21,8 +21,8 @@ class StartFailureNoticeTest : public MenuFixture {
     }
 
     // Runs the operation with no key typed; the screen as the notice waits.
-    TextScreen screenWhileWaiting(void (Menu::*run)()) {
-        TextScreen seen;
+    CellGrid screenWhileWaiting(void (Menu::*run)()) {
+        CellGrid seen;
         console.whenKeysRunOut([&] { seen = console.screen(); });
         (menu().*run)();
         console.whenKeysRunOut(nullptr);
@@ -30,8 +30,7 @@ class StartFailureNoticeTest : public MenuFixture {
     }
 };
 
-std::string textOf(const TextScreen& screen, int row, int first = 1,
-                   int last = TextScreen::columns) {
+std::string textOf(const CellGrid& screen, int row, int first = 1, int last = CellGrid::columns) {
     std::string text;
     for (int column = first; column <= last; ++column) {
         text += static_cast<char>(screen.cell(column, row).character);
@@ -42,7 +41,7 @@ std::string textOf(const TextScreen& screen, int row, int first = 1,
 TEST_F(StartFailureNoticeTest, NamesTheProgramAndTheReasonInAFrame) {
     for (void (Menu::*run)() : {&Menu::launchImage, &Menu::runTransferProgram}) {
         // No key yet: the notice is on the screen, waiting for one.
-        const TextScreen shown = screenWhileWaiting(run);
+        const CellGrid shown = screenWhileWaiting(run);
         EXPECT_EQ(textOf(shown, 11, 26, 55), "\xC9" + std::string(28, '\xCD') + "\xBB");
         EXPECT_EQ(textOf(shown, 12, 26, 55), "\xBA VGS.EXE: Permission denied \xBA");
         EXPECT_EQ(textOf(shown, 13, 26, 55), "\xC8" + std::string(28, '\xCD') + "\xBC");
@@ -51,7 +50,7 @@ TEST_F(StartFailureNoticeTest, NamesTheProgramAndTheReasonInAFrame) {
 
 TEST_F(StartFailureNoticeTest, AKeyTakesItAwayAndTheMenuRepaints) {
     // Down is two codes: both go, so that it does not move the bar as well.
-    const TextScreen before = console.screen();
+    const CellGrid before = console.screen();
     console.type(testing::keys::down);
     menu().runTransferProgram();
     EXPECT_EQ(console.keysWaiting(), 0u);

@@ -130,7 +130,7 @@ TEST_P(MissingFileTest, ShowsItsNoticeThenTheFarewellAtAKey) {
 
     const std::string middle = c.middle;
     const std::string edge(middle.size() - 2, '\xCD');
-    const TextScreen& notice = console.screenAtWait();
+    const CellGrid& notice = console.screenAtWait();
     // The notice is written in the console's start-up colours.
     const int noColour = defaultColour;
     EXPECT_EQ(rowMismatch(notice, 11, c.column, "\xC9" + edge + "\xBB", noColour, noColour), "");
@@ -232,7 +232,7 @@ TEST_F(StartUpTest, FarewellAfterF5RestoresTheCursorAndShowsItsLines) {
     EXPECT_EQ(runProgram(), 0);
     EXPECT_TRUE(console.cursorVisible());
     EXPECT_EQ(console.getCursorShape(), 0x0607);
-    const TextScreen& s = console.screen();
+    const CellGrid& s = console.screen();
     EXPECT_EQ(console.text(1, 1, 33), "THANX FOR USING -+ QUILLBARROW +-");
     EXPECT_EQ(console.text(2, 1, 34), std::string(33, '-') + " ");
     EXPECT_EQ(console.text(3, 1, 60),

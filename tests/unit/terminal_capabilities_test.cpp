@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal_capabilities.h"
+#include "display/terminal_capabilities.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/presenter/frame_gate.h"
+#include "display/presenter/frame_gate.h"
 #include "keyboard/key_meaning.h"
 #include "support/emulated_tty.h"
 #include "support/presenter_session.h"

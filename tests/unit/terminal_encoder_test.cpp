@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/presenter/terminal_encoder.h"
+#include "display/presenter/terminal_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +63,9 @@ TEST(TerminalEncoderTest, MovesAreCupAlongsideCufAndCub) {
 
 TEST(TerminalEncoderTest, CursorAfterTheLastColumnIsNotTrusted) {
     TerminalEncoder encoder = clearedEncoder(xterm256());
-    encoder.put(cellOf('A', noColour, noColour), TextScreen::columns, 3);
+    encoder.put(cellOf('A', noColour, noColour), CellGrid::columns, 3);
     encoder.startFrame();
-    encoder.moveTo(TextScreen::columns, 3);
+    encoder.moveTo(CellGrid::columns, 3);
     EXPECT_EQ(encoder.bytes(), "\x1b[3;80H");  // it may wait there, or have wrapped
 }
 
@@ -90,14 +90,14 @@ TEST(TerminalEncoderTest, GlyphAfterTheLastColumnWrapsToTheNextRowWithoutAMove) 
     };
     for (const auto& c : cases) {
         TerminalEncoder encoder = clearedEncoder(c.caps);
-        encoder.put(cellOf('A', noColour, noColour), TextScreen::columns, 3);
+        encoder.put(cellOf('A', noColour, noColour), CellGrid::columns, 3);
         encoder.startFrame();
         encoder.put(cellOf('B', noColour, noColour), c.toColumn, c.toRow);
         EXPECT_EQ(encoder.bytes(), c.bytes) << c.name;
     }
     // Only a glyph wraps: an erase from there would act on the last column.
     TerminalEncoder encoder = clearedEncoder(xterm256());
-    encoder.put(cellOf('A', noColour, noColour), TextScreen::columns, 3);
+    encoder.put(cellOf('A', noColour, noColour), CellGrid::columns, 3);
     encoder.startFrame();
     encoder.eraseToLineEnd(1, 4, noColour);
     EXPECT_EQ(encoder.bytes(), "\x1b[4H\x1b[K");
@@ -128,7 +128,7 @@ TEST(TerminalEncoderTest, DosColoursAsSgr) {
                 << t.name << " background " << background;
             EXPECT_EQ(sends(bold), brightAsBold) << t.name << " " << foreground;
 
-            TerminalEmulator terminal(TextScreen::columns, TextScreen::rows, true);
+            TerminalEmulator terminal(CellGrid::columns, CellGrid::rows, true);
             terminal.feed(encoder.bytes());
             EXPECT_EQ(terminal.faultReport(), "");
             EXPECT_EQ(terminal.at(1, 1).character, U'X');

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/presenter/terminal_output.h"
+#include "display/presenter/terminal_output.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/terminal_capabilities.h"
-#include "console/text_screen.h"
+#include "display/cell_grid.h"
+#include "display/terminal_capabilities.h"
 #include "support/presenter_session.h"
 #include "support/terminal_emulator.h"
 
@@ -19,8 +19,8 @@ namespace {
 
 using namespace testing;
 
-constexpr int columns = TextScreen::columns;
-constexpr int rows = TextScreen::rows;
+constexpr int columns = CellGrid::columns;
+constexpr int rows = CellGrid::rows;
 
 // The screen row of window row r.
 constexpr int screenRowOf(int windowRow) {
@@ -32,7 +32,7 @@ constexpr int screenRowOf(int windowRow) {
 
 TEST(TerminalOutputTest, FirstFramePaintsAndAnIdenticalOneSendsNothing) {
     Session session(xterm256());
-    const TextScreen model = menuScreen(1, 1);
+    const CellGrid model = menuScreen(1, 1);
     const std::string first = session.show(model);
     EXPECT_EQ(session.mismatch(model), "");
     EXPECT_TRUE(contains(first, "\x1b[2J"));
@@ -76,7 +76,7 @@ TEST(TerminalOutputTest, EveryChangeOfTheMenuEndsAsTheModel) {
         for (const CursorAt cursor : {CursorAt::afterBar, CursorAt::onBar}) {
             Session session(t.caps, t.columns, t.rows);
             for (const auto& [top, bar] : walk) {
-                const TextScreen model = menuScreen(top, bar, cursor);
+                const CellGrid model = menuScreen(top, bar, cursor);
                 session.show(model);
                 std::string report = session.mismatch(model);
                 if (t.caps.autoMargins && !t.caps.deferredWrap && t.columns == columns &&
@@ -103,7 +103,7 @@ TEST(TerminalOutputTest, RulesGoOutOnceAndRepeatedOnlyWhereTheEntryHasRep) {
         Session repeating(xterm256(), columns, rows, mode);
         Session plain(noRepeat, columns, rows, mode);
         for (const auto& [top, bar] : walk) {
-            const TextScreen model = menuScreen(top, bar);
+            const CellGrid model = menuScreen(top, bar);
             const std::string shorter = repeating.show(model);
             const std::string longer = plain.show(model);
             if (mode == CharacterMode::utf8) {
@@ -128,7 +128,7 @@ TEST(TerminalOutputTest, RulesGoOutOnceAndRepeatedOnlyWhereTheEntryHasRep) {
 
 TEST(TerminalOutputTest, CursorVisibilityIsSentOnlyOnChange) {
     Session session(xterm256());
-    const TextScreen model = menuScreen(1, 1);
+    const CellGrid model = menuScreen(1, 1);
     session.show(model, false);
     EXPECT_FALSE(session.terminal.cursorVisible());
     EXPECT_EQ(session.show(model, true), "\x1b[?12l\x1b[?25h");
@@ -139,7 +139,7 @@ TEST(TerminalOutputTest, CursorVisibilityIsSentOnlyOnChange) {
 
 TEST(TerminalOutputTest, CursorEndsWhereTheModelHasItShownOrHidden) {
     Session session(xterm256());
-    TextScreen model = menuScreen(1, 1);
+    CellGrid model = menuScreen(1, 1);
     session.show(model);
     model.placeCursor(40, 12);
     EXPECT_EQ(session.show(model, true), "\x1b[12;40H\x1b[?12l\x1b[?25h");
@@ -151,7 +151,7 @@ TEST(TerminalOutputTest, CursorEndsWhereTheModelHasItShownOrHidden) {
 
 TEST(TerminalOutputTest, InvalidateRepaintsOverWhateverAnotherProgramLeft) {
     Session session(xterm256());
-    const TextScreen model = menuScreen(1, 3);
+    const CellGrid model = menuScreen(1, 3);
     session.show(model);
     // A child program: colours, a scroll region, text, a scrolled screen.
     session.terminal.feed("\x1b[1;31;47m\x1b[5;10r\x1b[7;1Hsome output\n\n\n\n\x1b[?25h");
@@ -164,7 +164,7 @@ TEST(TerminalOutputTest, InvalidateRepaintsOverWhateverAnotherProgramLeft) {
 
 TEST(TerminalOutputTest, SmallTerminalGetsANoticeUntilLargeEnough) {
     Session session(xterm256());
-    const TextScreen model = menuScreen(1, 1);
+    const CellGrid model = menuScreen(1, 1);
     session.show(model);
 
     std::string bytes(session.output.frame(model, false, 60, 20));
@@ -187,7 +187,7 @@ TEST(TerminalOutputTest, SmallTerminalGetsANoticeUntilLargeEnough) {
 
 TEST(TerminalOutputTest, SizeChangeRepaintsEverything) {
     Session session(xterm256(), 100, 30);
-    const TextScreen model = menuScreen(1, 1);
+    const CellGrid model = menuScreen(1, 1);
     session.show(model);
     session.terminal.feed("\x1b[2J");  // the terminal lost its content in the resize
     const std::string bytes(session.output.frame(model, false, 100, 31));
@@ -198,8 +198,8 @@ TEST(TerminalOutputTest, SizeChangeRepaintsEverything) {
 
 // Every cell in other colours than its neighbours, box pieces between
 // letters: the most bytes a frame can take.
-TextScreen worstCase(int shift) {
-    TextScreen model;
+CellGrid worstCase(int shift) {
+    CellGrid model;
     for (int row = 1; row <= rows; ++row) {
         model.placeCursor(1, row);
         const int width = row == rows ? columns - 1 : columns;  // the last cell would scroll
@@ -228,8 +228,8 @@ TEST(TerminalOutputTest, FramesNeverOutgrowTheBufferReservedAtTheStart) {
 // ---------------------------------------------------------------------------
 // Character sets other than UTF-8.
 
-TextScreen framedText() {
-    TextScreen model;
+CellGrid framedText() {
+    CellGrid model;
     model.setBackground(dos::blue);
     model.setForeground(dos::yellow);
     model.clear();
@@ -289,7 +289,7 @@ TEST(TerminalOutputTest, ProgramTakingOverWritesInTheModelsColours) {
     for (const TerminalCapabilities& caps : {xterm256(), withoutColour(xterm256()), vt100()}) {
         Session session(caps);
         session.show(menuScreen(1, 1));
-        TextScreen cleared;
+        CellGrid cleared;
         cleared.setBackground(dos::blue);
         cleared.setForeground(dos::yellow);
         cleared.clear();
@@ -297,7 +297,7 @@ TEST(TerminalOutputTest, ProgramTakingOverWritesInTheModelsColours) {
         session.terminal.feed(session.output.writingColours(cleared));
         EXPECT_EQ(session.terminal.defaultAttributes(), caps.monochrome);
         session.terminal.feed("transfer program output");
-        TextScreen expected = cleared;
+        CellGrid expected = cleared;
         expected.write("transfer program output");
         EXPECT_EQ(session.mismatch(expected), "") << caps.monochrome;
     }
@@ -305,7 +305,7 @@ TEST(TerminalOutputTest, ProgramTakingOverWritesInTheModelsColours) {
 
 TEST(TerminalOutputTest, FarewellStaysOnTheNormalScreen) {
     constexpr int farewellLines = 14;
-    TextScreen farewell;
+    CellGrid farewell;
     farewell.setBackground(dos::black);
     farewell.setForeground(dos::white);
     farewell.clear();
@@ -323,13 +323,13 @@ TEST(TerminalOutputTest, FarewellStaysOnTheNormalScreen) {
         const std::string bytes(session.output.farewell(farewell, columns, rows));
         session.terminal.feed(bytes);
 
-        TextScreen expected;  // the rows below keep the terminal's own colours
+        CellGrid expected;  // the rows below keep the terminal's own colours
         expected.setBackground(dos::black);
         expected.setForeground(dos::white);
         for (int row = 1; row <= farewellLines; ++row) {
             expected.placeCursor(1, row);
             std::string text = farewellText(row);
-            text.resize(TextScreen::columns, ' ');  // the whole row, in these colours
+            text.resize(CellGrid::columns, ' ');  // the whole row, in these colours
             expected.write(text);
         }
         expected.placeCursor(1, farewellLines + 1);
@@ -345,7 +345,7 @@ TEST(TerminalOutputTest, FarewellStaysOnTheNormalScreen) {
 
 constexpr int shortRows = rows - 1;
 
-TextScreen withLastRow(TextScreen model, std::string_view text) {
+CellGrid withLastRow(CellGrid model, std::string_view text) {
     model.placeCursor(1, rows);
     model.setBackground(dos::black);
     model.setForeground(dos::white);
@@ -356,7 +356,7 @@ TextScreen withLastRow(TextScreen model, std::string_view text) {
 TEST(TerminalOutputShortTest, TheMenuShowsItsFirst24RowsAndTheNoticeIsForSmallerTerminals) {
     for (const TerminalCapabilities& caps : {xterm256(), eagerWrap(), withoutBce(), vt100()}) {
         Session session(caps, columns, shortRows);
-        for (const TextScreen& model :
+        for (const CellGrid& model :
              {menuScreen(1, 1), menuScreen(1, 2), menuScreen(1, windowRows),
               menuScreen(2, windowRows), menuScreen(21, 1), menuScreen(1, 1)}) {
             const std::string bytes = session.show(model);
@@ -384,10 +384,10 @@ TEST(TerminalOutputShortTest, TheMenuShowsItsFirst24RowsAndTheNoticeIsForSmaller
 
 TEST(TerminalOutputShortTest, WhileRow25HoldsSomethingTheViewShowsRows2To25) {
     Session session(xterm256(), columns, shortRows);
-    const TextScreen menu = menuScreen(1, 1);
+    const CellGrid menu = menuScreen(1, 1);
     session.show(menu);
     // The find line, its cursor shown; then an error report's text, hidden.
-    TextScreen finding = withLastRow(menu, "Find: PAC");
+    CellGrid finding = withLastRow(menu, "Find: PAC");
     session.show(finding, true);
     EXPECT_EQ(session.mismatch(finding, 2), "");
     EXPECT_TRUE(session.terminal.cursorVisible());
@@ -395,7 +395,7 @@ TEST(TerminalOutputShortTest, WhileRow25HoldsSomethingTheViewShowsRows2To25) {
     finding = withLastRow(finding, "Find: PACMAN");
     session.show(finding, true);
     EXPECT_EQ(session.mismatch(finding, 2), "");
-    const TextScreen report = withLastRow(menu, "Runtime error 160 at 0001:0002.");
+    const CellGrid report = withLastRow(menu, "Runtime error 160 at 0001:0002.");
     session.show(report);
     EXPECT_EQ(session.mismatch(report, 2), "");
     // Row 25 blank again: rows 1 to 24.
@@ -405,7 +405,7 @@ TEST(TerminalOutputShortTest, WhileRow25HoldsSomethingTheViewShowsRows2To25) {
 
 TEST(TerminalOutputShortTest, TheCursorShownOnRow25BringsItIntoView) {
     Session session(xterm256(), columns, shortRows);
-    TextScreen model = menuScreen(1, 1);
+    CellGrid model = menuScreen(1, 1);
     session.show(model);
     model.placeCursor(1, rows);  // lines scrolled up, the next to come on row 25
     session.show(model, true);
@@ -417,7 +417,7 @@ TEST(TerminalOutputShortTest, TheCursorShownOnRow25BringsItIntoView) {
 }
 
 TEST(TerminalOutputShortTest, TheFarewellKeepsItsLastRowInView) {
-    TextScreen farewell;
+    CellGrid farewell;
     farewell.setBackground(dos::black);
     farewell.setForeground(dos::white);
     farewell.clear();
@@ -475,7 +475,7 @@ std::string colourParameters(std::string_view bytes) {
 TEST(TerminalOutputMonochromeTest, MainScreenShowsOnlyTheBarInReverseVideo) {
     for (const TerminalCapabilities& caps : {withoutColour(xterm256()), vt100()}) {
         Session session(caps);
-        const TextScreen model = menuScreen(1, 5, CursorAt::onBar);
+        const CellGrid model = menuScreen(1, 5, CursorAt::onBar);
         const std::string bytes = session.show(model);
         EXPECT_EQ(colourParameters(bytes), "");
         EXPECT_EQ(reverseCells(session.terminal), barCells(5));
@@ -487,7 +487,7 @@ TEST(TerminalOutputMonochromeTest, BarMoveRepaintsTheTwoRowsInAndOutOfReverseVid
     for (const TerminalCapabilities& caps : {withoutColour(xterm256()), vt100()}) {
         Session session(caps);
         session.show(menuScreen(1, 5));
-        const TextScreen moved = menuScreen(1, 6);
+        const CellGrid moved = menuScreen(1, 6);
         const std::string bytes = session.show(moved);
         EXPECT_EQ(colourParameters(bytes), "");
         EXPECT_EQ(session.terminal.takeTouchedRows(),
@@ -500,7 +500,7 @@ TEST(TerminalOutputMonochromeTest, BarMoveRepaintsTheTwoRowsInAndOutOfReverseVid
 TEST(TerminalOutputMonochromeTest, BackgroundsOtherThanBlackAndBlueAreReverseVideo) {
     for (int background = dos::black; background <= dos::lightGrey; ++background) {
         Session session(withoutColour(xterm256()));
-        TextScreen model;
+        CellGrid model;
         model.setBackground(dos::blue);
         model.clear();
         model.setForeground(dos::lightCyan);

@@ -104,7 +104,7 @@ TEST_F(TransferTest, TheScreenIsClearedForTheProgramAndRebuiltAfterIt) {
     placeBar(200, 13);
     menu().mainScreen.drawList();
     menu().mainScreen.drawHighlight();
-    const TextScreen before = console.screen();
+    const CellGrid before = console.screen();
     bool screenWasClear = false;
     system.whileRunning([&](const RecordedRun&) {
         screenWasClear = console.text(1) == std::string(80, ' ') &&

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "console/screen_console.h"
+#include "display/cell_console.h"
 #include "host/system/posix_system.h"
 #include "keyboard/key_decoder.h"
 #include "menu/control/menu.h"
@@ -71,7 +71,7 @@ constexpr std::array<CursesKey, 13> extendedKeys = {{
     {KEY_RIGHT, scanCode::right},
 }};
 
-class CursesConsole : public ScreenConsole, public TerminalHandover {
+class CursesConsole : public CellConsole, public TerminalHandover {
   public:
     void start() {
         std::setlocale(LC_ALL, "");
@@ -130,7 +130,7 @@ class CursesConsole : public ScreenConsole, public TerminalHandover {
     }
 
     void setCursorShape(std::uint16_t shape) override {
-        ScreenConsole::setCursorShape(shape);
+        CellConsole::setCursorShape(shape);
         curs_set(shape == hiddenCursorShape ? 0 : 1);
     }
 
@@ -144,15 +144,15 @@ class CursesConsole : public ScreenConsole, public TerminalHandover {
   private:
     // The whole model into stdscr; refresh() sends what differs.
     void show() {
-        std::array<cchar_t, TextScreen::columns> line{};
-        for (int row = 1; row <= TextScreen::rows; ++row) {
-            for (int column = 1; column <= TextScreen::columns; ++column) {
+        std::array<cchar_t, CellGrid::columns> line{};
+        for (int row = 1; row <= CellGrid::rows; ++row) {
+            for (int column = 1; column <= CellGrid::columns; ++column) {
                 const Cell& cell = screen_.cell(column, row);
                 const wchar_t glyph[] = {static_cast<wchar_t>(cp437ToUnicode(cell.character)),
                                          L'\0'};
                 setcchar(&line[column - 1], glyph, A_NORMAL, pairOf(cell), nullptr);
             }
-            mvadd_wchnstr(row - 1, 0, line.data(), TextScreen::columns);
+            mvadd_wchnstr(row - 1, 0, line.data(), CellGrid::columns);
         }
         refresh();
     }

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/presenter/frame_scheduler.h"
+#include "display/presenter/frame_scheduler.h"
 #include "keyboard/key_decoder.h"
 #include "terminal/console/tty.h"
 

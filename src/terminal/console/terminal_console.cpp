@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/presenter/terminal_encoder.h"
+#include "display/presenter/terminal_encoder.h"
 #include "terminal/answer_drain.h"
 #include "terminal/job_control.h"
 #include "terminal/terminal_state.h"

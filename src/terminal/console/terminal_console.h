@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/presenter/frame_scheduler.h"
-#include "console/presenter/terminal_output.h"
-#include "console/screen_console.h"
+#include "display/cell_console.h"
+#include "display/presenter/frame_scheduler.h"
+#include "display/presenter/terminal_output.h"
 #include "ports/bounded_text.h"
 #include "ports/system_services.h"
 #include "terminal/console/input_pump.h"
@@ -23,7 +23,7 @@ namespace quill {
 // keys are dropped but F5. It also hands the terminal to child programs and
 // gives it back at the end (terminal_handover.cpp). With QUILLBARROW_MOUSE=1
 // it asks the terminal for mouse reports.
-class TerminalConsole : public ScreenConsole, public TerminalHandover {
+class TerminalConsole : public CellConsole, public TerminalHandover {
   public:
     TerminalConsole(const TerminalCapabilities& capabilities, CharacterMode mode,
                     Tty& tty = realTty());

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "console/text_screen.h"
+#include "display/cell_grid.h"
 
 namespace quill {
 
-TextScreen::TextScreen() {
+CellGrid::CellGrid() {
     clear();
 }
 
-void TextScreen::clear() {
+void CellGrid::clear() {
     for (auto& row : cells_) {
         row.fill(blank());
     }
@@ -15,7 +15,7 @@ void TextScreen::clear() {
     cursorRow_ = 1;
 }
 
-void TextScreen::placeCursor(int column, int row) {
+void CellGrid::placeCursor(int column, int row) {
     if (column < 1 || column > columns || row < 1 || row > rows) {
         return;
     }
@@ -23,15 +23,15 @@ void TextScreen::placeCursor(int column, int row) {
     cursorRow_ = row;
 }
 
-void TextScreen::setForeground(int colour) {
+void CellGrid::setForeground(int colour) {
     foreground_ = static_cast<std::uint8_t>(colour & 0x0F);
 }
 
-void TextScreen::setBackground(int colour) {
+void CellGrid::setBackground(int colour) {
     background_ = static_cast<std::uint8_t>(colour & 0x07);
 }
 
-void TextScreen::write(std::string_view text) {
+void CellGrid::write(std::string_view text) {
     for (char c : text) {
         cells_[cursorRow_ - 1][cursorColumn_ - 1] =
             Cell{static_cast<std::uint8_t>(c), foreground_, background_};
@@ -42,13 +42,13 @@ void TextScreen::write(std::string_view text) {
     }
 }
 
-void TextScreen::writeLine(std::string_view text) {
+void CellGrid::writeLine(std::string_view text) {
     write(text);
     cursorColumn_ = 1;
     lineFeed();
 }
 
-void TextScreen::lineFeed() {
+void CellGrid::lineFeed() {
     if (cursorRow_ < rows) {
         ++cursorRow_;
         return;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/presenter/frame_scheduler.h"
+#include "display/presenter/frame_scheduler.h"
 
 namespace quill {
 

@@ -4,13 +4,13 @@
 #include <array>
 #include <cstdint>
 
-#include "console/presenter/terminal_encoder.h"
-#include "console/text_screen.h"
+#include "display/cell_grid.h"
+#include "display/presenter/terminal_encoder.h"
 
 namespace quill {
 
 // The cells of a whole 80x25 screen, row by row.
-using ScreenCells = std::array<TextScreen::Row, TextScreen::rows>;
+using ScreenCells = std::array<CellGrid::Row, CellGrid::rows>;
 
 // What the terminal shows of the 80x25 screen, cell by cell, and the changes
 // that bring it to the screen wanted: a band of rows moved by some rows
@@ -67,22 +67,22 @@ class ScreenDiff {
 
     // What the band search works out once per frame, by row (from 0).
     struct BandSearch {
-        std::array<int, TextScreen::rows> inPlace{};  // bytes of painting the row where it is
+        std::array<int, CellGrid::rows> inPlace{};  // bytes of painting the row where it is
         // By shiftSlot: the shifts that would bring a row to be painted into place.
-        std::array<bool, 2 * TextScreen::rows> candidate{};
+        std::array<bool, 2 * CellGrid::rows> candidate{};
     };
-    static int shiftSlot(bool up, int shift) { return (up ? 0 : TextScreen::rows) + shift; }
+    static int shiftSlot(bool up, int shift) { return (up ? 0 : CellGrid::rows) + shift; }
 
     enum class Erase { none, toLineEnd, characters };
     // Whether each cell of a row (by column, from 1) is to be painted.
-    using RowChanges = std::array<bool, TextScreen::columns + 1>;
+    using RowChanges = std::array<bool, CellGrid::columns + 1>;
 
     BandSearch prepareSearch(const ScreenCells& wanted) const;
     Band findBand(const ScreenCells& wanted, const BandSearch& search, bool up, int shift) const;
     static int firstScrolledIn(const Band& band);
     std::uint8_t wantedFill(const ScreenCells& wanted, int firstRow, int lastRow) const;
     std::uint8_t scrolledInFill(const ScreenCells& wanted, int firstRow, int lastRow) const;
-    int paintBytes(const TextScreen::Row& wanted, const TextScreen::Row& shown) const;
+    int paintBytes(const CellGrid::Row& wanted, const CellGrid::Row& shown) const;
     void paintRow(const ScreenCells& wanted, int row, int lastColumn);
     int paintRun(const ScreenCells& wanted, const RowChanges& changes, int column, int row,
                  int lastColumn);
@@ -99,7 +99,7 @@ class ScreenDiff {
     void fillShown(std::uint8_t background);
 
     // The model's rows the terminal shows: all, or all but one on 24 rows.
-    int shownRows() const { return rows_ < TextScreen::rows ? rows_ : TextScreen::rows; }
+    int shownRows() const { return rows_ < CellGrid::rows ? rows_ : CellGrid::rows; }
 
     Cell& shown(int column, int row) { return shown_[row - 1][column - 1]; }
     const Cell& shown(int column, int row) const { return shown_[row - 1][column - 1]; }
@@ -110,8 +110,8 @@ class ScreenDiff {
     // Cleared and not painted on since: every cell a blank in blankBackground_.
     bool blank_ = false;
     std::uint8_t blankBackground_ = defaultColour;
-    int columns_ = TextScreen::columns;
-    int rows_ = TextScreen::rows;
+    int columns_ = CellGrid::columns;
+    int rows_ = CellGrid::rows;
 };
 
 }  // namespace quill

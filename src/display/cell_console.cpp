@@ -1,31 +1,31 @@
 // SPDX-License-Identifier: MIT
-#include "console/screen_console.h"
+#include "display/cell_console.h"
 
 namespace quill {
 
-void ScreenConsole::clearScreen() {
+void CellConsole::clearScreen() {
     screen_.clear();
 }
 
-void ScreenConsole::placeCursor(int column, int row) {
+void CellConsole::placeCursor(int column, int row) {
     // The original took 8-bit values: anything outside 1-255 wraps before the range test.
     screen_.placeCursor(column & 0xFF, row & 0xFF);
 }
 
-void ScreenConsole::setTextColour(int colour) {
+void CellConsole::setTextColour(int colour) {
     screen_.setForeground(colour);
 }
 
-void ScreenConsole::setTextBackground(int colour) {
+void CellConsole::setTextBackground(int colour) {
     screen_.setBackground(colour);
 }
 
-void ScreenConsole::writeText(std::string_view text) {
+void CellConsole::writeText(std::string_view text) {
     beforeConsoleUse();
     screen_.write(text);
 }
 
-void ScreenConsole::writeLine(std::string_view text) {
+void CellConsole::writeLine(std::string_view text) {
     beforeConsoleUse();
     screen_.writeLine(text);
 }

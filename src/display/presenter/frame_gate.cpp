@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/presenter/frame_gate.h"
+#include "display/presenter/frame_gate.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/presenter/frame_pacer.h"
+#include "display/presenter/frame_pacer.h"
 
 namespace quill {
 

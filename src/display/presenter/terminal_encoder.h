@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/terminal_capabilities.h"
-#include "console/text_screen.h"
+#include "display/cell_grid.h"
+#include "display/terminal_capabilities.h"
 
 namespace quill {
 
@@ -131,7 +131,7 @@ class TerminalEncoder {
     CharacterMode mode_;
     std::array<char, 128> lineDrawing_{};  // terminal byte for each VT100 line-drawing name
     FrameBytes out_;
-    int columns_ = TextScreen::columns;
+    int columns_ = CellGrid::columns;
 
     int cursorColumn_ = 1;
     int cursorRow_ = 1;

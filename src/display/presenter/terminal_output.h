@@ -3,10 +3,10 @@
 
 #include <string_view>
 
-#include "console/presenter/screen_diff.h"
-#include "console/presenter/terminal_encoder.h"
-#include "console/terminal_capabilities.h"
-#include "console/text_screen.h"
+#include "display/cell_grid.h"
+#include "display/presenter/screen_diff.h"
+#include "display/presenter/terminal_encoder.h"
+#include "display/terminal_capabilities.h"
 #include "text/device_question.h"
 
 namespace quill {
@@ -32,7 +32,7 @@ class TerminalOutput {
     static constexpr std::string_view sizeNotice = "Please make the terminal at least 80x24";
     // The fewest rows that show the model: all but its last, which the main
     // screen leaves blank.
-    static constexpr int leastRows = TextScreen::rows - 1;
+    static constexpr int leastRows = CellGrid::rows - 1;
 
     explicit TerminalOutput(const TerminalCapabilities& capabilities,
                             CharacterMode mode = CharacterMode::utf8);
@@ -45,7 +45,7 @@ class TerminalOutput {
     // the cursor at the model's cursor position. A terminal smaller than 80x24
     // gets a centred notice instead; once it is large enough again, and after a
     // size change, the whole screen is painted afresh.
-    std::string_view frame(const TextScreen& model, bool cursorVisible, int terminalColumns,
+    std::string_view frame(const CellGrid& model, bool cursorVisible, int terminalColumns,
                            int terminalRows);
 
     // The bytes of the frame just made with the question after them, so that
@@ -54,7 +54,7 @@ class TerminalOutput {
 
     // The colours the model writes in now, for a program that takes the
     // screen over and writes on it in turn.
-    std::string_view writingColours(const TextScreen& model);
+    std::string_view writingColours(const CellGrid& model);
 
     // Gives the terminal back: default colours, cursor shown, keypad mode off,
     // normal screen.
@@ -64,11 +64,11 @@ class TerminalOutput {
     // the last one holding a character, then leaves the cursor at the model's
     // cursor position in default colours, so that a farewell text stays above
     // the shell prompt.
-    std::string_view farewell(const TextScreen& model, int terminalColumns, int terminalRows);
+    std::string_view farewell(const CellGrid& model, int terminalColumns, int terminalRows);
 
     // Whether a terminal of this size shows the model, not the size notice.
     static bool fits(int terminalColumns, int terminalRows) {
-        return terminalColumns >= TextScreen::columns && terminalRows >= leastRows;
+        return terminalColumns >= CellGrid::columns && terminalRows >= leastRows;
     }
 
     // Forgets what the terminal shows (after a resize, or after another program
@@ -82,7 +82,7 @@ class TerminalOutput {
     void takeTerminalSize(int terminalColumns, int terminalRows);
     // The model's rows from top on, as many as the terminal shows, into
     // wanted_ through the monochrome mapping.
-    void takeView(const TextScreen& model, int top, int shownRows);
+    void takeView(const CellGrid& model, int top, int shownRows);
     Cell monochromeMapping(const Cell& cell) const;
 
     TerminalEncoder encoder_;

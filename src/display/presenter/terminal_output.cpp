@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/presenter/terminal_output.h"
+#include "display/presenter/terminal_output.h"
 
 #include <algorithm>
 
@@ -9,8 +9,8 @@ namespace quill {
 
 namespace {
 
-constexpr int modelColumns = TextScreen::columns;
-constexpr int modelRows = TextScreen::rows;
+constexpr int modelColumns = CellGrid::columns;
+constexpr int modelRows = CellGrid::rows;
 
 // The backgrounds that are the paper in monochrome: the two darkest.
 constexpr std::uint8_t black = 0;
@@ -33,7 +33,7 @@ std::string_view noticeFitting(int terminalColumns) {
     return {};
 }
 
-bool rowHasCharacters(const TextScreen::Row& cells) {
+bool rowHasCharacters(const CellGrid::Row& cells) {
     return std::any_of(cells.begin(), cells.end(),
                        [](const Cell& c) { return !cp437IsBlank(c.character); });
 }
@@ -45,7 +45,7 @@ int shownRowsFor(int terminalRows) {
 
 // The first model row a terminal of terminalRows shows: row 2 where it is a
 // row short and the last row holds something to see.
-int viewTopFor(const TextScreen& model, bool cursorVisible, int terminalRows) {
+int viewTopFor(const CellGrid& model, bool cursorVisible, int terminalRows) {
     if (terminalRows >= modelRows) {
         return 1;
     }
@@ -78,7 +78,7 @@ std::string_view TerminalOutput::enter(bool cursorVisible) {
     return encoder_.bytes();
 }
 
-std::string_view TerminalOutput::frame(const TextScreen& model, bool cursorVisible,
+std::string_view TerminalOutput::frame(const CellGrid& model, bool cursorVisible,
                                        int terminalColumns, int terminalRows) {
     encoder_.startFrame();
     if (!fits(terminalColumns, terminalRows)) {
@@ -117,7 +117,7 @@ std::string_view TerminalOutput::ask(DeviceQuestion question) {
     return encoder_.bytes();
 }
 
-std::string_view TerminalOutput::writingColours(const TextScreen& model) {
+std::string_view TerminalOutput::writingColours(const CellGrid& model) {
     encoder_.startFrame();
     const Cell writing = monochromeMapping(Cell{' ', model.foreground(), model.background()});
     encoder_.setColours(writing.foreground, writing.background);
@@ -135,7 +135,7 @@ std::string_view TerminalOutput::leave() {
     return encoder_.bytes();
 }
 
-std::string_view TerminalOutput::farewell(const TextScreen& model, int terminalColumns,
+std::string_view TerminalOutput::farewell(const CellGrid& model, int terminalColumns,
                                           int terminalRows) {
     encoder_.startFrame();
     takeTerminalSize(terminalColumns, terminalRows);
@@ -199,9 +199,9 @@ void TerminalOutput::takeTerminalSize(int terminalColumns, int terminalRows) {
     encoder_.setTerminalWidth(terminalColumns);
 }
 
-void TerminalOutput::takeView(const TextScreen& model, int top, int shownRows) {
+void TerminalOutput::takeView(const CellGrid& model, int top, int shownRows) {
     for (int row = 1; row <= shownRows; ++row) {
-        const TextScreen::Row& cells = model.rowCells(row + top - 1);
+        const CellGrid::Row& cells = model.rowCells(row + top - 1);
         if (!capabilities().monochrome) {
             wanted_[row - 1] = cells;
             continue;

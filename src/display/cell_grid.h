@@ -21,13 +21,13 @@ struct Cell {
 
 // The 80x25 cell model with the semantics of a PC colour text mode. It knows
 // nothing of terminals: the presenter shows it, tests read it.
-class TextScreen {
+class CellGrid {
   public:
     static constexpr int columns = 80;
     static constexpr int rows = 25;
     using Row = std::array<Cell, columns>;
 
-    TextScreen();
+    CellGrid();
 
     void clear();
     void placeCursor(int column, int row);

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/presenter/frame_gate.h"
-#include "console/presenter/frame_pacer.h"
+#include "display/presenter/frame_gate.h"
+#include "display/presenter/frame_pacer.h"
 #include "text/device_question.h"
 
 namespace quill {

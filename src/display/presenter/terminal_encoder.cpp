@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/presenter/terminal_encoder.h"
+#include "display/presenter/terminal_encoder.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal_capabilities.h"
+#include "display/terminal_capabilities.h"
 
 #include "ports/ascii.h"
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "console/text_screen.h"
+#include "display/cell_grid.h"
 #include "ports/console.h"
 
 namespace quill {
 
 // The drawing half of a console, on the cell model. The real terminal console
 // and the tests' in-memory console both derive from it and add the keyboard.
-class ScreenConsole : public Console {
+class CellConsole : public Console {
   public:
     void clearScreen() override;
     void placeCursor(int column, int row) override;
@@ -22,7 +22,7 @@ class ScreenConsole : public Console {
     // The model as drawn: what the tests check the menu's drawing against
     // (the terminal console presents screen_ itself), kept in the product
     // as the one read of the model both consoles share.
-    const TextScreen& screen() const { return screen_; }
+    const CellGrid& screen() const { return screen_; }
     bool cursorVisible() const { return cursorShape_ != hiddenCursorShape; }
 
   protected:
@@ -30,7 +30,7 @@ class ScreenConsole : public Console {
     // pending Ctrl-Break here.
     virtual void beforeConsoleUse() {}
 
-    TextScreen screen_;
+    CellGrid screen_;
     std::uint16_t cursorShape_ = 0x0607;  // the usual underline cursor
 };
 

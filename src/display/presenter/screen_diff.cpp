@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/presenter/screen_diff.h"
+#include "display/presenter/screen_diff.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,7 +11,7 @@ namespace quill {
 
 namespace {
 
-constexpr int modelColumns = TextScreen::columns;
+constexpr int modelColumns = CellGrid::columns;
 
 // What a scroll costs besides its line feeds or reverse indexes: setting the
 // region, a move into it and the reset.
@@ -29,13 +29,13 @@ bool looksSame(const Cell& a, const Cell& b) {
     return a == b;
 }
 
-bool rowsLookSame(const TextScreen::Row& a, const TextScreen::Row& b) {
+bool rowsLookSame(const CellGrid::Row& a, const CellGrid::Row& b) {
     return std::equal(a.begin(), a.end(), b.begin(), looksSame);
 }
 
 // Rows the terminal was last brought to hold the wanted cells as they are:
 // an unchanged row is equal cell for cell, and told so at memory speed.
-bool rowsEqual(const TextScreen::Row& a, const TextScreen::Row& b) {
+bool rowsEqual(const CellGrid::Row& a, const CellGrid::Row& b) {
     return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
 // The background most blank cells of the rows have: the one to clear with.
@@ -147,7 +147,7 @@ std::uint8_t ScreenDiff::scrolledInFill(const ScreenCells& wanted, int firstRow,
 
 // About the bytes that paint wanted over a row that shows shown: the glyphs
 // of the changed cells but blanks, which are erased a run at a time.
-int ScreenDiff::paintBytes(const TextScreen::Row& wanted, const TextScreen::Row& shown) const {
+int ScreenDiff::paintBytes(const CellGrid::Row& wanted, const CellGrid::Row& shown) const {
     int bytes = 0;
     for (std::size_t c = 0; c < wanted.size(); ++c) {
         if (!isBlank(wanted[c]) && !looksSame(wanted[c], shown[c])) {
@@ -166,7 +166,7 @@ ScreenDiff::BandSearch ScreenDiff::prepareSearch(const ScreenCells& wanted) cons
     BandSearch search;
     const int rows = shownRows();
     for (int row = 1; row <= rows; ++row) {
-        const TextScreen::Row& cells = wanted[row - 1];
+        const CellGrid::Row& cells = wanted[row - 1];
         if (rowsEqual(cells, shown_[row - 1])) {
             continue;
         }
@@ -213,7 +213,7 @@ ScreenDiff::Band ScreenDiff::findBand(const ScreenCells& wanted, const BandSearc
         band.top = up ? first : first - shift;
         band.bottom = up ? last + shift : last;
         const int firstNew = firstScrolledIn(band);
-        TextScreen::Row blank;
+        CellGrid::Row blank;
         blank.fill(
             Cell{' ', defaultColour, scrolledInFill(wanted, firstNew, firstNew + shift - 1)});
         for (int scrolledIn = firstNew; scrolledIn < firstNew + shift; ++scrolledIn) {
@@ -241,7 +241,7 @@ void ScreenDiff::paint(const ScreenCells& wanted, int lastRow, int lastColumn) {
 // it is, so that a row the terminal shows as wanted is equal to it, and the
 // next frame passes over it whole.
 void ScreenDiff::paintRow(const ScreenCells& wanted, int row, int lastColumn) {
-    const TextScreen::Row& cells = wanted[row - 1];
+    const CellGrid::Row& cells = wanted[row - 1];
     if (!blank_ && rowsEqual(cells, shown_[row - 1])) {
         return;
     }
@@ -323,7 +323,7 @@ int ScreenDiff::paintRun(const ScreenCells& wanted, const RowChanges& changes, i
 // writing it. Returns the column after the last one written.
 int ScreenDiff::paintGlyphs(const ScreenCells& wanted, const RowChanges& changes, int column,
                             int row, int lastColumn) {
-    const TextScreen::Row& cells = wanted[row - 1];
+    const CellGrid::Row& cells = wanted[row - 1];
     int c = column;
     while (c <= lastColumn && changes[c] && !isBlank(cells[c - 1])) {
         const Cell& glyph = cells[c - 1];
@@ -342,7 +342,7 @@ int ScreenDiff::paintGlyphs(const ScreenCells& wanted, const RowChanges& changes
 
 ScreenDiff::Run ScreenDiff::measureRun(const ScreenCells& wanted, const RowChanges& changes,
                                        int column, int row, int lastColumn) const {
-    const TextScreen::Row& cells = wanted[row - 1];
+    const CellGrid::Row& cells = wanted[row - 1];
     Run run;
     run.column = column;
     run.runEnd = column;
