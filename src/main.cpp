@@ -10,8 +10,8 @@
 #include "host/system/posix_system.h"
 #include "menu/catalogue/catalogue_file.h"
 #include "menu/control/menu.h"
-#include "terminal/console/terminal_console.h"
 #include "terminal/locale.h"
+#include "terminal/session/terminal_session.h"
 #include "terminal/terminal.h"
 #include "terminal/terminfo.h"
 
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
                      std::getenv("TERM"));
         return 1;
     }
-    static TerminalConsole console(loadTerminalCapabilities(1), characterModeFromLocale());
+    static TerminalSession console(loadTerminalCapabilities(1), characterModeFromLocale());
     static PosixSystem system;
     system.setTerminal(&console);
     if (!console.start()) {

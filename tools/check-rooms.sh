@@ -24,7 +24,7 @@ menu/catalogue    no   ports
 menu/screen       no   ports menu/catalogue
 menu/control      no   ports menu/catalogue menu/screen
 terminal          yes  ports text display display/presenter keyboard posix
-terminal/console  no   ports text display display/presenter keyboard posix terminal
+terminal/session  no   ports text display display/presenter keyboard posix terminal
 host              yes  ports posix
 host/files        yes  ports posix host
 host/system       yes  ports posix host host/files

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/terminal_emulator.h"
-#include "terminal/console/tty.h"
+#include "terminal/session/tty.h"
 
 namespace quill::testing {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "posix/monotonic_clock.h"
-#include "terminal/console/tty.h"
+#include "terminal/session/tty.h"
 
 namespace quill {
 namespace {

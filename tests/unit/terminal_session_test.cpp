@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "terminal/console/terminal_console.h"
+#include "terminal/session/terminal_session.h"
 
 #include <gtest/gtest.h>
 
@@ -61,10 +61,10 @@ struct ConsoleRun {
     }
 
     EmulatedTty tty;
-    TerminalConsole console;
+    TerminalSession console;
 };
 
-TEST(TerminalConsoleTest, KeyTypedShowsInTheNextFrame) {
+TEST(TerminalSessionTest, KeyTypedShowsInTheNextFrame) {
     ConsoleRun run;
     run.console.writeText("menu");
     EXPECT_EQ(run.readKey(), waitsForAKey);
@@ -77,7 +77,7 @@ TEST(TerminalConsoleTest, KeyTypedShowsInTheNextFrame) {
     EXPECT_EQ(run.mismatch(), "");
 }
 
-TEST(TerminalConsoleTest, ReadsNoFurtherThanTheNextKey) {
+TEST(TerminalSessionTest, ReadsNoFurtherThanTheNextKey) {
     // What the menu has not handled stays in the terminal, for a program it
     // hands the terminal to.
     ConsoleRun run;
@@ -91,7 +91,7 @@ TEST(TerminalConsoleTest, ReadsNoFurtherThanTheNextKey) {
     EXPECT_EQ(run.tty.unread(), "b");
 }
 
-TEST(TerminalConsoleTest, KeysTypedAheadAreHandledBeforeOneFrame) {
+TEST(TerminalSessionTest, KeysTypedAheadAreHandledBeforeOneFrame) {
     ConsoleRun run;
     EXPECT_EQ(run.readKey(), waitsForAKey);
     const std::size_t framesBefore = run.tty.writes().size();
@@ -102,7 +102,7 @@ TEST(TerminalConsoleTest, KeysTypedAheadAreHandledBeforeOneFrame) {
     EXPECT_EQ(run.mismatch(), "");
 }
 
-TEST(TerminalConsoleTest, CtrlLRepaintsTheWholeScreenAndNeverReachesTheMenu) {
+TEST(TerminalSessionTest, CtrlLRepaintsTheWholeScreenAndNeverReachesTheMenu) {
     ConsoleRun run;
     run.console.writeText("menu");
     EXPECT_EQ(run.readKey(), waitsForAKey);
@@ -114,7 +114,7 @@ TEST(TerminalConsoleTest, CtrlLRepaintsTheWholeScreenAndNeverReachesTheMenu) {
     EXPECT_NE(run.tty.writes().back().find("\x1b[2J"), std::string::npos);
 }
 
-TEST(TerminalConsoleTest, SizeNoticeDropsKeysButF5) {
+TEST(TerminalSessionTest, SizeNoticeDropsKeysButF5) {
     ConsoleRun run(promptAnswers(), 60, 20);
     EXPECT_EQ(run.readKey(), waitsForAKey);
     EXPECT_NE(run.tty.screen.rowText(10).find(TerminalOutput::sizeNotice), std::string::npos);
@@ -125,7 +125,7 @@ TEST(TerminalConsoleTest, SizeNoticeDropsKeysButF5) {
     EXPECT_EQ(run.tty.unread(), "");
 }
 
-TEST(TerminalConsoleTest, AwaitedAnswerIsTakenBeforeAHandOverAndKeysAfterItStay) {
+TEST(TerminalSessionTest, AwaitedAnswerIsTakenBeforeAHandOverAndKeysAfterItStay) {
     // The start-up questions are answered 300 ms late, a key comes after
     // the answers; a terminal that never answers holds the hand-over for the
     // questions' time and no longer.
@@ -155,7 +155,7 @@ int typeHeldKey(ConsoleRun& run, int keys) {
     return run.handleEveryKey(5);
 }
 
-TEST(TerminalConsoleTest, TerminalThatNeverAnswersGetsEveryFrame) {
+TEST(TerminalSessionTest, TerminalThatNeverAnswersGetsEveryFrame) {
     ConsoleRun run(noAnswers());
     EXPECT_EQ(run.readKey(), waitsForAKey);
     const std::size_t framesBefore = run.tty.writes().size();
@@ -165,7 +165,7 @@ TEST(TerminalConsoleTest, TerminalThatNeverAnswersGetsEveryFrame) {
     EXPECT_EQ(run.mismatch(), "");
 }
 
-TEST(TerminalConsoleTest, LateAnswerHoldsAtMostOneFrame) {
+TEST(TerminalSessionTest, LateAnswerHoldsAtMostOneFrame) {
     // A round trip of 300 ms: frames wait for the answer to the one before,
     // never more than one on its way, and the last shows the last key.
     ConsoleRun run(lateAnswers(300));
@@ -182,7 +182,7 @@ TEST(TerminalConsoleTest, LateAnswerHoldsAtMostOneFrame) {
     EXPECT_EQ(run.shown(1, 40), std::string(40, 'k'));
 }
 
-TEST(TerminalConsoleTest, AFrameTheTerminalDidNotTakeWholeIsRepaintedWhole) {
+TEST(TerminalSessionTest, AFrameTheTerminalDidNotTakeWholeIsRepaintedWhole) {
     ConsoleRun run;
     run.console.writeText("menu");
     EXPECT_EQ(run.readKey(), waitsForAKey);
@@ -208,7 +208,7 @@ std::string bytesSince(const EmulatedTty& tty, std::size_t firstWrite) {
 // Leaving the alternate screen puts the cursor back where entering it found
 // it; a sequence that homes the cursor before it would send the shell's next
 // line to the top of its screen.
-TEST(TerminalConsoleTest, TheAlternateScreenIsEnteredBeforeAnythingThatHomesTheCursor) {
+TEST(TerminalSessionTest, TheAlternateScreenIsEnteredBeforeAnythingThatHomesTheCursor) {
     const struct {
         const char* way;
         void (*take)(ConsoleRun&);
@@ -243,7 +243,7 @@ TEST(TerminalConsoleTest, TheAlternateScreenIsEnteredBeforeAnythingThatHomesTheC
 
 // After a transfer program that failed: the line under what it wrote, then
 // one key, all of its sequence, taken; what was typed after it stays.
-TEST(TerminalConsoleTest, TheLineAfterAFailedChildWaitsForOneWholeKey) {
+TEST(TerminalSessionTest, TheLineAfterAFailedChildWaitsForOneWholeKey) {
     const struct {
         const char* typed;
         const char* left;

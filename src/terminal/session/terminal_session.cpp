@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "terminal/console/terminal_console.h"
+#include "terminal/session/terminal_session.h"
 
 #include <array>
 #include <cstdlib>
@@ -59,7 +59,7 @@ CharacterResets characterResets(const TerminalCapabilities& caps) {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(const TerminalCapabilities& capabilities, CharacterMode mode,
+TerminalSession::TerminalSession(const TerminalCapabilities& capabilities, CharacterMode mode,
                                  Tty& tty)
     : tty_(tty), output_(capabilities, mode), pump_(tty, scheduler_) {
     static_assert(ModeResets::capacity >= originModeReset.size() +
@@ -74,7 +74,7 @@ TerminalConsole::TerminalConsole(const TerminalCapabilities& capabilities, Chara
     modeResets_.append(characterResets(output_.capabilities()));
 }
 
-bool TerminalConsole::start() {
+bool TerminalSession::start() {
     mouseWanted_ = mouseRequested();
     pump_.decoder().acceptMouse(mouseWanted_);
     // The bytes that give the terminal back are prepared now, so that a
@@ -94,24 +94,24 @@ bool TerminalConsole::start() {
     return true;
 }
 
-TerminalConsole::RestoreBytes TerminalConsole::restoreSequence() {
+TerminalSession::RestoreBytes TerminalSession::restoreSequence() {
     RestoreBytes bytes(reportsOff);
     bytes.append(characterResets(output_.capabilities()));
     bytes.append(output_.leave());
     return bytes;
 }
 
-void TerminalConsole::setMouseReporting(bool on) {
+void TerminalSession::setMouseReporting(bool on) {
     if (mouseWanted_) {
         tty_.write(on ? mouseReportsOn : mouseReportsOff);
     }
 }
 
-void TerminalConsole::present() {
+void TerminalSession::present() {
     sendFrame(false, false);
 }
 
-void TerminalConsole::sendFrame(bool paced, bool keysWaiting) {
+void TerminalSession::sendFrame(bool paced, bool keysWaiting) {
     if (!started_) {
         return;
     }
@@ -136,7 +136,7 @@ void TerminalConsole::sendFrame(bool paced, bool keysWaiting) {
     }
 }
 
-void TerminalConsole::presentWhenDue() {
+void TerminalSession::presentWhenDue() {
     pump_.takeAnswers();
     const bool inputWaiting = pullNextCode() || tty_.inputWaiting();
     const std::int64_t now = tty_.nowMs();
@@ -146,14 +146,14 @@ void TerminalConsole::presentWhenDue() {
     }
 }
 
-void TerminalConsole::beforeConsoleUse() {
+void TerminalSession::beforeConsoleUse() {
     if (terminal::interruptPending()) {
         ctrlBreak();
     }
     resumeIfContinued();
 }
 
-bool TerminalConsole::resumeIfContinued() {
+bool TerminalSession::resumeIfContinued() {
     if (!started_ || !terminal::takeContinued()) {
         return false;
     }
@@ -174,7 +174,7 @@ bool TerminalConsole::resumeIfContinued() {
     return true;
 }
 
-std::uint8_t TerminalConsole::readKey() {
+std::uint8_t TerminalSession::readKey() {
     beforeConsoleUse();
     for (;;) {
         presentWhenDue();
@@ -186,7 +186,7 @@ std::uint8_t TerminalConsole::readKey() {
     }
 }
 
-bool TerminalConsole::menuShown() const {
+bool TerminalSession::menuShown() const {
     const TerminalSize size = tty_.size();
     return TerminalOutput::fits(size.columns, size.rows);
 }
@@ -194,7 +194,7 @@ bool TerminalConsole::menuShown() const {
 // While the size notice hides the menu, keys would act unseen: they are
 // dropped, whole (an extended key's two codes wait together), but F5, which
 // needs no sight of the screen to leave through the farewell.
-void TerminalConsole::dropKeysWhileHidden() {
+void TerminalSession::dropKeysWhileHidden() {
     if (passingScanCode_ || !pullNextCode() || menuShown()) {
         return;
     }
@@ -207,7 +207,7 @@ void TerminalConsole::dropKeysWhileHidden() {
     }
 }
 
-void TerminalConsole::waitForInputAndRead() {
+void TerminalSession::waitForInputAndRead() {
     const int limit = scheduler_.waitLimitMs(tty_.nowMs(), tty_.outputQueued());
     const bool ready = pump_.waitForInput(limit);
     beforeConsoleUse();
@@ -216,7 +216,7 @@ void TerminalConsole::waitForInputAndRead() {
     }
 }
 
-bool TerminalConsole::pullNextCode() {
+bool TerminalSession::pullNextCode() {
     KeyDecoder& decoder = pump_.decoder();
     while (!ahead_.ready && decoder.hasCode()) {
         const std::uint8_t code = decoder.takeCode();
@@ -240,7 +240,7 @@ bool TerminalConsole::pullNextCode() {
     return ahead_.ready;
 }
 
-std::uint8_t TerminalConsole::takeNextCode() {
+std::uint8_t TerminalSession::takeNextCode() {
     ahead_.ready = false;
     passingScanCode_ = passingScanCode_ && ahead_.code == 0;
     if (ahead_.mouse) {
@@ -249,7 +249,7 @@ std::uint8_t TerminalConsole::takeNextCode() {
     return ahead_.code;
 }
 
-bool TerminalConsole::keyPressed() {
+bool TerminalSession::keyPressed() {
     if (!pullNextCode() && !pump_.readUpToNextCode()) {
         terminalGone();
     }
@@ -264,7 +264,7 @@ bool TerminalConsole::keyPressed() {
     return pullNextCode();
 }
 
-void TerminalConsole::waitForKeystroke() {
+void TerminalSession::waitForKeystroke() {
     // The keystroke is only waited for, never read: it stays in the
     // terminal's input for whatever reads it next. So a Ctrl-L ends the wait
     // as any key does: a byte cannot be looked at without taking it. So does

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "posix/pending_removal.h"
-#include "terminal/console/terminal_console.h"
 #include "terminal/job_control.h"
+#include "terminal/session/terminal_session.h"
 
 // The terminal's half of the hand-over: lending the terminal to the transfer
 // program and taking it back, and every way out that gives it back for good.
@@ -24,7 +24,7 @@ constexpr std::string_view narrowColumns = "\x1b[?3l";
 
 }  // namespace
 
-void TerminalConsole::releaseTerminal() {
+void TerminalSession::releaseTerminal() {
     present();
     pump_.waitForAwaitedAnswer();
     // The program that takes over writes in the colours the menu writes in,
@@ -49,7 +49,7 @@ void TerminalConsole::releaseTerminal() {
 // (column mode, the origin mode and scroll region resets): a child that left
 // it has put the cursor back where the shell had it, and entering it again
 // keeps that place for the next stop or end.
-void TerminalConsole::reclaimTerminal() {
+void TerminalSession::reclaimTerminal() {
     terminal::takeBackFromChild();
     tty_.write(output_.capabilities().enterAlternateScreen);
     tty_.write(reverseScreenOff);
@@ -64,7 +64,7 @@ void TerminalConsole::reclaimTerminal() {
 
 // Raw mode first, so that the key is read as the menu reads keys; the line
 // goes below whatever the child wrote last.
-void TerminalConsole::tellChildEnding(std::string_view line) {
+void TerminalSession::tellChildEnding(std::string_view line) {
     terminal::takeBackFromChild();
     tty_.write("\r\n");
     tty_.write(line);
@@ -73,7 +73,7 @@ void TerminalConsole::tellChildEnding(std::string_view line) {
 
 // A key for the menu, its scan code with it where it has one: the prefix and
 // the code come from the decoder together.
-void TerminalConsole::takeOneKey() {
+void TerminalSession::takeOneKey() {
     for (;;) {
         if (terminal::interruptPending()) {
             ctrlBreak();
@@ -94,12 +94,12 @@ void TerminalConsole::takeOneKey() {
     }
 }
 
-bool TerminalConsole::stopOfChildCanBeUndone() const {
+bool TerminalSession::stopOfChildCanBeUndone() const {
     return terminal::jobControl();
 }
 
 // The menu's screen is left as it is: it goes with the alternate screen.
-void TerminalConsole::restoreTerminal() {
+void TerminalSession::restoreTerminal() {
     if (started_) {
         pump_.waitForAwaitedAnswer();
     }
@@ -107,7 +107,7 @@ void TerminalConsole::restoreTerminal() {
     started_ = false;
 }
 
-void TerminalConsole::restoreTerminalKeepingScreen() {
+void TerminalSession::restoreTerminalKeepingScreen() {
     const bool wasStarted = started_;
     restoreTerminal();
     if (wasStarted) {
@@ -116,7 +116,7 @@ void TerminalConsole::restoreTerminalKeepingScreen() {
     }
 }
 
-void TerminalConsole::ctrlBreak() {
+void TerminalSession::ctrlBreak() {
     removePendingFile();
     terminal::takeInterrupt();
     pump_.waitForAwaitedAnswer();  // before the input is dropped, with the answer in it
@@ -129,7 +129,7 @@ void TerminalConsole::ctrlBreak() {
     std::_Exit(ctrlBreakExitCode);
 }
 
-void TerminalConsole::terminalGone() {
+void TerminalSession::terminalGone() {
     removePendingFile();
     restoreTerminal();
     std::_Exit(hangUpExitCode);

@@ -9,8 +9,8 @@
 #include "display/presenter/terminal_output.h"
 #include "ports/bounded_text.h"
 #include "ports/system_services.h"
-#include "terminal/console/input_pump.h"
-#include "terminal/console/tty.h"
+#include "terminal/session/input_pump.h"
+#include "terminal/session/tty.h"
 #include "terminal/terminal.h"
 
 namespace quill {
@@ -23,9 +23,9 @@ namespace quill {
 // keys are dropped but F5. It also hands the terminal to child programs and
 // gives it back at the end (terminal_handover.cpp). With QUILLBARROW_MOUSE=1
 // it asks the terminal for mouse reports.
-class TerminalConsole : public CellConsole, public TerminalHandover {
+class TerminalSession : public CellConsole, public TerminalHandover {
   public:
-    TerminalConsole(const TerminalCapabilities& capabilities, CharacterMode mode,
+    TerminalSession(const TerminalCapabilities& capabilities, CharacterMode mode,
                     Tty& tty = realTty());
 
     // Raw mode, signal handlers, the alternate screen. False, with nothing

@@ -7,7 +7,7 @@
 
 #include "display/presenter/frame_scheduler.h"
 #include "keyboard/key_decoder.h"
-#include "terminal/console/tty.h"
+#include "terminal/session/tty.h"
 
 namespace quill {
 

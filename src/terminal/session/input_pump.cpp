@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "terminal/console/input_pump.h"
+#include "terminal/session/input_pump.h"
 
 #include <algorithm>
 
