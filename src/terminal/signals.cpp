@@ -65,9 +65,9 @@ void onContinue(int, siginfo_t*, void*) {
     errno = savedErrno;
 }
 
-// Ends the program at once with the terminal given back and the program's
-// ending cleanup run (no half-written file left), then lets the signal take its usual course so the
-// parent sees how the program ended. The handler stays in place: a second signal, even one that
+// Ends the program at once: the program's ending cleanup, the terminal given
+// back, then the signal's usual course, so that the parent sees how the
+// program ended. The handler stays in place: a second signal, even one that
 // comes while this one is handled, gives the terminal back too.
 void endBy(int signalNumber) {
     runEndingCleanup();
