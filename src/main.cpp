@@ -7,8 +7,10 @@
 
 #include "command_line.h"
 #include "host/files/file_reader.h"
+#include "host/files/pending_removal.h"
 #include "host/system/posix_system.h"
 #include "menu/catalogue/catalogue_file.h"
+#include "menu/control/key_codes.h"
 #include "menu/control/menu.h"
 #include "terminal/locale.h"
 #include "terminal/session/terminal_session.h"
@@ -76,7 +78,11 @@ int main(int argc, char** argv) {
                      std::getenv("TERM"));
         return 1;
     }
-    static TerminalSession console(loadTerminalCapabilities(1), characterModeFromLocale());
+    // F5 leaves through the farewell, so it still acts while the size notice
+    // hides the menu; a drive file half rewritten is removed at any ending.
+    static TerminalSession console(loadTerminalCapabilities(1), characterModeFromLocale(),
+                                   keyCode::f5);
+    terminal::setEndingCleanup(removePendingFile);
     static PosixSystem system;
     system.setTerminal(&console);
     if (!console.start()) {

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 
-#include "posix/pending_removal.h"
 #include "posix/signal_disposition.h"
 #include "posix/signals_held.h"
 #include "terminal/answer_drain.h"
@@ -66,12 +65,12 @@ void onContinue(int, siginfo_t*, void*) {
     errno = savedErrno;
 }
 
-// Ends the program at once with the terminal given back and no half-written
-// file left, then lets the signal take its usual course so the parent sees
-// how the program ended. The handler stays in place: a second signal, even
-// one that comes while this one is handled, gives the terminal back too.
+// Ends the program at once: the program's ending cleanup, the terminal given
+// back, then the signal's usual course, so that the parent sees how the
+// program ended. The handler stays in place: a second signal, even one that
+// comes while this one is handled, gives the terminal back too.
 void endBy(int signalNumber) {
-    removePendingFile();
+    runEndingCleanup();
     drainAwaitedAnswer();
     restore();
     signal(signalNumber, SIG_DFL);

@@ -163,6 +163,16 @@ void markScreenTaken() {
     state.screenTaken = 1;
 }
 
+void setEndingCleanup(void (*cleanup)()) {
+    state.endingCleanup = cleanup;
+}
+
+void runEndingCleanup() {
+    if (state.endingCleanup != nullptr) {
+        state.endingCleanup();
+    }
+}
+
 bool takeContinued() {
     const bool continued = state.continuedFlag != 0;
     state.continuedFlag = 0;

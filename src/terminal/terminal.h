@@ -45,6 +45,12 @@ void restore();
 // The screen is taken again (after a stop): the next restore gives it back.
 void markScreenTaken();
 
+// An async-signal-safe function run at every ending that skips the
+// program's own closing (an ending signal, Ctrl-Break, the terminal gone):
+// whatever the program must not leave behind. None until set.
+void setEndingCleanup(void (*cleanup)());
+void runEndingCleanup();
+
 // Writes all of bytes; a stop waits until they are out, so that no half frame
 // lands on the screen the terminal is given back with. False where they did
 // not all go out (the terminal gone, or full for longer than the stall limit).

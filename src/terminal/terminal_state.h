@@ -46,6 +46,8 @@ struct State {
     // seen: the process group is then orphaned, and a stop would never be undone.
     bool startedAsJob = false;
     pid_t jobParent = 0;
+    // What every ending runs before it gives the terminal back.
+    void (*endingCleanup)() = nullptr;
 };
 extern State state;
 

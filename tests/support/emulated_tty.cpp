@@ -2,6 +2,7 @@
 #include "support/emulated_tty.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace quill::testing {
 
@@ -47,10 +48,75 @@ void EmulatedTty::arrive(std::int64_t atMs, std::string_view bytes, bool answer)
 
 bool EmulatedTty::takeOver(std::string_view restoreSequence) {
     tookOver_ = !restoreSequence.empty();
+    rawMode_ = tookOver_;
     return tookOver_;
 }
 
+void EmulatedTty::giveBack() {
+    gaveBack_ = true;
+    gaveBackAfterWrites_ = writes_.size();
+    rawMode_ = false;
+}
+
+void EmulatedTty::stopAsJob() {
+    if (!jobControl_) {
+        return;
+    }
+    giveBack();
+    ++stops_;
+    screen.feed(shellOutput_);
+    continued_ = true;
+}
+
+std::size_t EmulatedTty::retakeAfterStop(char*) {
+    rawMode_ = true;
+    return 0;
+}
+
+void EmulatedTty::lendToChild(std::initializer_list<std::string_view> entry) {
+    childEntry_.clear();
+    for (std::string_view part : entry) {
+        childEntry_ += part;
+    }
+    columnsLent_ = columns_;
+    lent_ = true;
+    rawMode_ = false;
+}
+
+void EmulatedTty::takeBackFromChild() {
+    lent_ = false;
+    rawMode_ = true;
+}
+
+void EmulatedTty::signalAt(std::int64_t atMs, Signal signal) {
+    auto at = std::upper_bound(signals_.begin(), signals_.end(), atMs,
+                               [](std::int64_t ms, const SignalArrival& a) { return ms < a.atMs; });
+    signals_.insert(at, {atMs, signal});
+}
+
+bool EmulatedTty::deliverSignals() {
+    bool delivered = false;
+    while (!signals_.empty() && signals_.front().atMs <= now_) {
+        const Signal signal = signals_.front().signal;
+        signals_.erase(signals_.begin());
+        if (signal == Signal::interrupt) {
+            interrupted_ = true;
+        } else {
+            stopAsJob();
+        }
+        delivered = true;
+    }
+    return delivered;
+}
+
+std::int64_t EmulatedTty::nextSignalMs() const {
+    return signals_.empty() ? INT64_MAX : signals_.front().atMs;
+}
+
 long EmulatedTty::readAvailable(char* buffer, std::size_t capacity) {
+    if (hungUp_) {
+        return -1;
+    }
     std::size_t count = 0;
     while (count < capacity && !input_.empty() && input_.front().atMs <= now_) {
         buffer[count++] = input_.front().byte;
@@ -59,24 +125,25 @@ long EmulatedTty::readAvailable(char* buffer, std::size_t capacity) {
     return static_cast<long>(count);
 }
 
+// A signal ends the wait it arrives in, as the handlers' wake pipe does.
 bool EmulatedTty::waitForInput(int timeoutMs) {
-    if (inputWaiting()) {
-        return true;
-    }
-    if (input_.empty()) {
-        if (timeoutMs < 0) {
-            throw WaitsForAKey();
-        }
-        now_ += timeoutMs;
+    if (deliverSignals()) {
         return false;
     }
-    const std::int64_t next = input_.front().atMs;
+    if (inputWaiting() || hungUp_) {
+        return true;
+    }
+    const std::int64_t nextInput = input_.empty() ? INT64_MAX : input_.front().atMs;
+    const std::int64_t next = std::min(nextInput, nextSignalMs());
+    if (next == INT64_MAX && timeoutMs < 0) {
+        throw WaitsForAKey();
+    }
     if (timeoutMs >= 0 && next > now_ + timeoutMs) {
         now_ += timeoutMs;
         return false;
     }
     now_ = next;
-    return true;
+    return !deliverSignals();
 }
 
 bool EmulatedTty::inputWaiting() const {

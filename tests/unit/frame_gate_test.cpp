@@ -112,9 +112,9 @@ struct LinkRun {
 // A line to the fake terminal that carries a byte in msPerByte: each frame
 // holds the line for its bytes. The loop is the console's: keys are handled
 // (taking stepMs each) whenever one waits; before each, a frame goes out
-// where the scheduler (its pacer and gate) allows it and the model changed,
-// with the question it asks for. The terminal's answers come as bytes through a
-// key decoder, as they do in the console.
+// where the scheduler (its hold and its gate) allows it and the model
+// changed, with the question it asks for. The terminal's answers come as
+// bytes through a key decoder, as they do in the console.
 struct SlowLink {
     Terminal terminal;
     std::int64_t frameBytes = 120;

@@ -11,9 +11,7 @@
 
 #include "display/presenter/frame_gate.h"
 #include "keyboard/key_meaning.h"
-#include "support/emulated_tty.h"
-#include "support/presenter_session.h"
-#include "terminal/terminal_state.h"
+#include "support/session_run.h"
 
 namespace quill {
 namespace {
@@ -24,45 +22,8 @@ using testing::lateAnswers;
 using testing::noAnswers;
 using testing::promptAnswers;
 
-constexpr int waitsForAKey = -1;
-
-// The console the menu sees over an emulated xterm, started; the clock at 1000.
-struct ConsoleRun {
-    explicit ConsoleRun(Answers answers = promptAnswers(), int columns = 80, int rows = 25)
-        : tty(answers, columns, rows), console(testing::xterm256(), CharacterMode::utf8, tty) {
-        EXPECT_TRUE(console.start());
-    }
-
-    // The code readKey gives, or waitsForAKey where it would wait for one.
-    int readKey() {
-        try {
-            return console.readKey();
-        } catch (const testing::WaitsForAKey&) {
-            return waitsForAKey;
-        }
-    }
-    // Reads every key typed, each written into the model as the menu would
-    // echo it and taking handleMs, until the console waits for a key.
-    int handleEveryKey(std::int64_t handleMs = 0) {
-        int handled = 0;
-        for (int code = readKey(); code != waitsForAKey; code = readKey()) {
-            console.writeText(std::string(1, static_cast<char>(code)));
-            tty.advance(handleMs);
-            ++handled;
-        }
-        return handled;
-    }
-    // Where the emulated terminal differs from the model ("" where it shows it).
-    std::string mismatch() const {
-        return tty.screen.faultReport() + testing::mismatches(tty.screen, console.screen(), 80, 25);
-    }
-    std::string shown(int row, std::size_t length) const {
-        return tty.screen.rowText(row).substr(0, length);
-    }
-
-    EmulatedTty tty;
-    TerminalSession console;
-};
+using testing::ConsoleRun;
+using testing::waitsForAKey;
 
 TEST(TerminalSessionTest, KeyTypedShowsInTheNextFrame) {
     ConsoleRun run;
@@ -114,15 +75,24 @@ TEST(TerminalSessionTest, CtrlLRepaintsTheWholeScreenAndNeverReachesTheMenu) {
     EXPECT_NE(run.tty.writes().back().find("\x1b[2J"), std::string::npos);
 }
 
-TEST(TerminalSessionTest, SizeNoticeDropsKeysButF5) {
-    ConsoleRun run(promptAnswers(), 60, 20);
-    EXPECT_EQ(run.readKey(), waitsForAKey);
-    EXPECT_NE(run.tty.screen.rowText(10).find(TerminalOutput::sizeNotice), std::string::npos);
-    run.tty.type("ab\x1b[B\x1b[15~c\x1b[A");
-    EXPECT_EQ(run.readKey(), 0);
-    EXPECT_EQ(run.readKey(), scanCode::f5);
-    EXPECT_EQ(run.readKey(), waitsForAKey);
-    EXPECT_EQ(run.tty.unread(), "");
+// The key that passes is the one the console was given: F5 for the menu.
+TEST(TerminalSessionTest, SizeNoticeDropsKeysButTheOneNamed) {
+    const struct {
+        std::uint8_t passing;
+        const char* named;
+        const char* other;
+    } cases[] = {{scanCode::f5, "\x1b[15~", "\x1bOP"}, {scanCode::f1, "\x1bOP", "\x1b[15~"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.passing});
+        ConsoleRun run(promptAnswers(), 60, 20, c.passing);
+        EXPECT_EQ(run.readKey(), waitsForAKey);
+        EXPECT_NE(run.tty.screen.rowText(10).find(TerminalOutput::sizeNotice), std::string::npos);
+        run.tty.type(std::string("ab\x1b[B") + c.other + "c" + c.named + "\x1b[A");
+        EXPECT_EQ(run.readKey(), 0);
+        EXPECT_EQ(run.readKey(), c.passing);
+        EXPECT_EQ(run.readKey(), waitsForAKey);
+        EXPECT_EQ(run.tty.unread(), "");
+    }
 }
 
 TEST(TerminalSessionTest, AwaitedAnswerIsTakenBeforeAHandOverAndKeysAfterItStay) {
@@ -196,15 +166,6 @@ TEST(TerminalSessionTest, AFrameTheTerminalDidNotTakeWholeIsRepaintedWhole) {
     EXPECT_EQ(run.mismatch(), "");
 }
 
-// Everything written from where the terminal is taken again.
-std::string bytesSince(const EmulatedTty& tty, std::size_t firstWrite) {
-    std::string bytes;
-    for (std::size_t i = firstWrite; i < tty.writes().size(); ++i) {
-        bytes += tty.writes()[i];
-    }
-    return bytes;
-}
-
 // Leaving the alternate screen puts the cursor back where entering it found
 // it; a sequence that homes the cursor before it would send the shell's next
 // line to the top of its screen.
@@ -215,7 +176,7 @@ TEST(TerminalSessionTest, TheAlternateScreenIsEnteredBeforeAnythingThatHomesTheC
     } ways[] = {
         {"a continue after a stop",
          [](ConsoleRun& run) {
-             terminal::state.continuedFlag = 1;
+             run.tty.stopAt(run.tty.nowMs());
              EXPECT_EQ(run.readKey(), waitsForAKey);
          }},
         {"the end of the transfer program",
@@ -231,7 +192,7 @@ TEST(TerminalSessionTest, TheAlternateScreenIsEnteredBeforeAnythingThatHomesTheC
         EXPECT_EQ(run.readKey(), waitsForAKey);
         const std::size_t firstWrite = run.tty.writes().size();
         way.take(run);
-        const std::string bytes = bytesSince(run.tty, firstWrite);
+        const std::string bytes = run.bytesSince(firstWrite);
         const std::size_t entered = bytes.find("\x1b[?1049h");
         ASSERT_NE(entered, std::string::npos) << bytes;
         for (std::string_view homing : {"\x1b[r", "\x1b[?6l", "\x1b[H", "\x1b[?3l", "\x1b[2J"}) {

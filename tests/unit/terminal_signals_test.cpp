@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "terminal/session/tty.h"
 #include "terminal/terminal.h"
 
 namespace quill {
@@ -88,6 +89,56 @@ TEST(TerminalSignalsTest, AStackOverflowStillGivesTheTerminalBack) {
     ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
     EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
     EXPECT_NE(run.output.find(givenBack), std::string::npos) << run.output;
+}
+
+// What the program must not leave behind goes at every ending that skips its
+// own closing: an ending signal's before the terminal is given back, the
+// console's (Ctrl-Break, the terminal gone) after it.
+constexpr std::string_view cleanedUp = "<cleaned up>";
+void writeCleanedUp() {
+    [[maybe_unused]] const ssize_t written =
+        write(STDOUT_FILENO, cleanedUp.data(), cleanedUp.size());
+}
+
+TEST(TerminalSignalsTest, EveryEndingRunsTheEndingCleanup) {
+    constexpr int consoleStatus = 7;
+    const struct {
+        const char* ending;
+        void (*end)();
+        int signalNumber;  // 0: the console's exit status
+    } endings[] = {
+        {"SIGTERM", [] { raise(SIGTERM); }, SIGTERM},
+        {"SIGHUP", [] { raise(SIGHUP); }, SIGHUP},
+        {"the console's",
+         [] {
+             terminal::restore();
+             realTty().endProgram(consoleStatus);
+         },
+         0},
+    };
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.ending);
+        const ChildRun run = runOnPseudoTerminal([&e] {
+            if (const int failed = openTerminal()) {
+                return failed;
+            }
+            terminal::setEndingCleanup(writeCleanedUp);
+            e.end();
+            return 11;
+        });
+        const std::size_t cleaned = run.output.find(cleanedUp);
+        const std::size_t given = run.output.find(givenBack);
+        ASSERT_NE(cleaned, std::string::npos) << run.output;
+        ASSERT_NE(given, std::string::npos) << run.output;
+        EXPECT_EQ(cleaned < given, e.signalNumber != 0) << run.output;
+        if (e.signalNumber != 0) {
+            ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
+            EXPECT_EQ(WTERMSIG(run.status), e.signalNumber);
+        } else {
+            ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+            EXPECT_EQ(WEXITSTATUS(run.status), consoleStatus);
+        }
+    }
 }
 
 TEST(TerminalSignalsTest, ASignalBeforeTheWaitEndsIt) {

@@ -5,37 +5,43 @@
 #include <cstdint>
 
 #include "display/presenter/frame_gate.h"
-#include "display/presenter/frame_pacer.h"
 #include "text/device_question.h"
 
 namespace quill {
 
 // Whether and when the next frame goes to the terminal, and which question
-// goes with it: the pacer (frames held back while keys wait, at most
-// FramePacer::longestHoldMs), the gate (no more than one frame on its way,
-// told by the terminal's answers) and the terminal's output queue (bytes
-// still to go on a serial line), in one place. It is told the time, the
-// input and the queue rather than reading them, so tests drive it; the
-// steps (noted, presented, answered) change it, the questions do not.
+// goes with it, in one place. A frame made while more input waits is outdated
+// by the next key at once: on a slow line a held-down arrow key would leave
+// the screen ever further behind the keys. So frames are held back while
+// input waits, but never for longer than longestHoldMs, so that continuous
+// input still shows the screen moving. Besides, the gate lets no more than
+// one frame be on its way, as the terminal's answers tell, and the terminal's
+// output queue (bytes still to go on a serial line) holds frames too. It is
+// told the time, the input and the queue rather than reading them, so tests
+// drive it; the steps (noted, presented, answered) change it, the questions
+// do not.
 class FrameScheduler {
   public:
+    static constexpr std::int64_t longestHoldMs = 50;
+
     // The first questions, both kinds, went out at nowMs with the start-up bytes.
     void probed(std::int64_t nowMs) { gate_.probed(nowMs); }
 
     // Told whenever a frame could go out whether input waits to be handled:
     // the hold on frames starts with the first time it does.
-    void noteInput(bool inputWaiting, std::int64_t nowMs) { pacer_.noteInput(inputWaiting, nowMs); }
-    // Whether a paced frame goes out now (noteInput told first): the pacer
-    // holds none back, no question holds one, the queue is empty.
+    void noteInput(bool inputWaiting, std::int64_t nowMs);
+    // Whether a paced frame goes out now (noteInput told first): no hold
+    // keeps it back, no question holds one, the queue is empty.
     bool frameDue(bool inputWaiting, std::int64_t nowMs, std::size_t queuedBytes) const {
-        return pacer_.shouldPresent(inputWaiting, nowMs) && gate_.mayPresent(nowMs, queuedBytes);
+        return holdOver(inputWaiting, nowMs) && gate_.mayPresent(nowMs, queuedBytes);
     }
     // The question a paced frame going out at nowMs carries (see FrameGate).
     DeviceQuestion questionFor(std::int64_t nowMs, bool keysWaiting) const {
         return gate_.questionFor(nowMs, keysWaiting);
     }
-    // A frame went out at nowMs, paced or not, followed by question (none
-    // for one sent unasked); frameBytes 0: nothing had changed, nothing went.
+    // A frame went out at nowMs, paced or not (a wait or a hand-over forces
+    // one), followed by question (none for one sent unasked); frameBytes 0:
+    // nothing had changed, nothing went. The hold starts afresh.
     void presented(std::int64_t nowMs, std::size_t frameBytes, DeviceQuestion question);
     // The terminal answered question at nowMs.
     void answered(DeviceQuestion question, std::int64_t nowMs) { gate_.answered(question, nowMs); }
@@ -53,8 +59,14 @@ class FrameScheduler {
     }
 
   private:
-    FramePacer pacer_;
+    // No input waits, or frames have been held back for the longest hold.
+    bool holdOver(bool inputWaiting, std::int64_t nowMs) const {
+        return !inputWaiting || (holding_ && nowMs >= holdingSinceMs_ + longestHoldMs);
+    }
+
     FrameGate gate_;
+    bool holding_ = false;
+    std::int64_t holdingSinceMs_ = 0;
 };
 
 }  // namespace quill

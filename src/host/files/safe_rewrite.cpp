@@ -8,10 +8,10 @@
 #include <array>
 #include <cerrno>
 
+#include "host/files/pending_removal.h"
 #include "host/files/write_with_stall_limit.h"
 #include "host/runtime_error.h"
 #include "ports/decimal.h"
-#include "posix/pending_removal.h"
 #include "posix/retry_interrupted.h"
 #include "posix/signals_held.h"
 

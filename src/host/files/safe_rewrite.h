@@ -20,7 +20,7 @@ namespace quill {
 // folder that refuses new files, is overwritten in place instead, its old
 // bytes kept to be put back should any later step fail. Each step gives 0 or
 // the run-time error number of its failure. A signal that ends the program
-// meanwhile removes the temporary file (posix/pending_removal.h).
+// meanwhile removes the temporary file (pending_removal.h).
 class SafeRewrite {
   public:
     // The most old bytes an in-place rewrite keeps to put back, and so the

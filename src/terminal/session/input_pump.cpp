@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "terminal/answer_drain.h"
-
 namespace quill {
 
 bool InputPump::readUpToNextCode() {
@@ -103,7 +101,7 @@ void InputPump::noteAwaitedAnswers() {
     const std::int64_t now = tty_.nowMs();
     const std::int64_t until = scheduler_.answersDueByMs(now);
     decoder_.expectAnswersUntil(until);
-    terminal::publishAwaitedAnswer(scheduler_.lastAwaited(now), until, decoder_.answerStartHeld());
+    tty_.publishAwaitedAnswer(scheduler_.lastAwaited(now), until, decoder_.answerStartHeld());
 }
 
 void InputPump::feed(char byte) {

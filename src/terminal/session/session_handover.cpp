@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include <cstdlib>
 #include <string_view>
 
-#include "posix/pending_removal.h"
-#include "terminal/job_control.h"
 #include "terminal/session/terminal_session.h"
 
 // The terminal's half of the hand-over: lending the terminal to the transfer
@@ -35,7 +32,7 @@ void TerminalSession::releaseTerminal() {
     tty_.write(caps.keypadOff);
     tty_.write(caps.cursorNormal);
     setMouseReporting(false);
-    terminal::lendToChild({caps.enterAlternateScreen, colours, caps.keypadOff, caps.cursorNormal});
+    tty_.lendToChild({caps.enterAlternateScreen, colours, caps.keypadOff, caps.cursorNormal});
 }
 
 // Raw mode first, so that no key typed from here on signals the menu. Then
@@ -50,10 +47,10 @@ void TerminalSession::releaseTerminal() {
 // it has put the cursor back where the shell had it, and entering it again
 // keeps that place for the next stop or end.
 void TerminalSession::reclaimTerminal() {
-    terminal::takeBackFromChild();
+    tty_.takeBackFromChild();
     tty_.write(output_.capabilities().enterAlternateScreen);
     tty_.write(reverseScreenOff);
-    if (tty_.size().columns == wideColumns && terminal::columnsWhenLent() != wideColumns) {
+    if (tty_.size().columns == wideColumns && tty_.columnsWhenLent() != wideColumns) {
         tty_.write(narrowColumns);
     }
     tty_.write(modeResets_);
@@ -65,7 +62,7 @@ void TerminalSession::reclaimTerminal() {
 // Raw mode first, so that the key is read as the menu reads keys; the line
 // goes below whatever the child wrote last.
 void TerminalSession::tellChildEnding(std::string_view line) {
-    terminal::takeBackFromChild();
+    tty_.takeBackFromChild();
     tty_.write("\r\n");
     tty_.write(line);
     takeOneKey();
@@ -75,7 +72,7 @@ void TerminalSession::tellChildEnding(std::string_view line) {
 // the code come from the decoder together.
 void TerminalSession::takeOneKey() {
     for (;;) {
-        if (terminal::interruptPending()) {
+        if (tty_.interruptPending()) {
             ctrlBreak();
         }
         if (resumeIfContinued()) {
@@ -95,7 +92,7 @@ void TerminalSession::takeOneKey() {
 }
 
 bool TerminalSession::stopOfChildCanBeUndone() const {
-    return terminal::jobControl();
+    return tty_.jobControl();
 }
 
 // The menu's screen is left as it is: it goes with the alternate screen.
@@ -117,8 +114,7 @@ void TerminalSession::restoreTerminalKeepingScreen() {
 }
 
 void TerminalSession::ctrlBreak() {
-    removePendingFile();
-    terminal::takeInterrupt();
+    tty_.takeInterrupt();
     pump_.waitForAwaitedAnswer();  // before the input is dropped, with the answer in it
     pump_.decoder().clear();
     ahead_ = {};
@@ -126,13 +122,12 @@ void TerminalSession::ctrlBreak() {
     // The caret and C go to the screen the user is given back.
     restoreTerminal();
     tty_.write("^C\r\n");
-    std::_Exit(ctrlBreakExitCode);
+    tty_.endProgram(ctrlBreakExitCode);
 }
 
 void TerminalSession::terminalGone() {
-    removePendingFile();
     restoreTerminal();
-    std::_Exit(hangUpExitCode);
+    tty_.endProgram(hangUpExitCode);
 }
 
 }  // namespace quill

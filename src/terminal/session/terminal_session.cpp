@@ -6,9 +6,6 @@
 #include <string_view>
 
 #include "display/presenter/terminal_encoder.h"
-#include "terminal/answer_drain.h"
-#include "terminal/job_control.h"
-#include "terminal/terminal_state.h"
 #include "terminal/terminfo.h"
 
 namespace quill {
@@ -60,12 +57,15 @@ CharacterResets characterResets(const TerminalCapabilities& caps) {
 }  // namespace
 
 TerminalSession::TerminalSession(const TerminalCapabilities& capabilities, CharacterMode mode,
-                                 Tty& tty)
-    : tty_(tty), output_(capabilities, mode), pump_(tty, scheduler_) {
+                                 std::uint8_t keyPassingSizeNotice, Tty& tty)
+    : tty_(tty),
+      output_(capabilities, mode),
+      pump_(tty, scheduler_),
+      keyPassingSizeNotice_(keyPassingSizeNotice) {
     static_assert(ModeResets::capacity >= originModeReset.size() +
                                               TerminalEncoder::scrollRegionReset.size() +
                                               reportsOff.size() + CharacterResets::capacity);
-    addTerminfoKeys(pump_.decoder(), terminal::outputFd);
+    tty_.addDescribedKeys(pump_.decoder());
     modeResets_.assign(originModeReset);
     if (output_.capabilities().scrollRegion) {
         modeResets_.append(TerminalEncoder::scrollRegionReset);
@@ -147,29 +147,27 @@ void TerminalSession::presentWhenDue() {
 }
 
 void TerminalSession::beforeConsoleUse() {
-    if (terminal::interruptPending()) {
+    if (tty_.interruptPending()) {
         ctrlBreak();
     }
     resumeIfContinued();
 }
 
 bool TerminalSession::resumeIfContinued() {
-    if (!started_ || !terminal::takeContinued()) {
+    if (!started_ || !tty_.takeContinued()) {
         return false;
     }
     // Raw mode first: continued in the background, the program stops here
     // until it is brought back, before anything is written. The alternate
     // screen before the mode resets, which home the cursor: entering it
     // keeps the cursor where the shell left it, for the next stop or end.
-    terminal::enterRawMode();
-    terminal::markScreenTaken();
+    // What the stop read while it took in an answer: keys for the menu, and
+    // the answer for the scheduler.
+    std::array<char, Tty::drainedCapacity> drained{};
+    const std::size_t count = tty_.retakeAfterStop(drained.data());
     tty_.write(output_.enter(cursorVisible()));
     tty_.write(modeResets_);
     setMouseReporting(true);
-    // What the stop's handler read while it took in an answer: keys for the
-    // menu, and the answer for the scheduler.
-    std::array<char, terminal::keptCapacity> drained{};
-    const std::size_t count = terminal::takeDrainedBytes(drained.data());
     pump_.feedReadElsewhere(drained.data(), count);
     return true;
 }
@@ -192,14 +190,15 @@ bool TerminalSession::menuShown() const {
 }
 
 // While the size notice hides the menu, keys would act unseen: they are
-// dropped, whole (an extended key's two codes wait together), but F5, which
-// needs no sight of the screen to leave through the farewell.
+// dropped, whole (an extended key's two codes wait together), but the key
+// the menu names, its way out, which needs no sight of the screen.
 void TerminalSession::dropKeysWhileHidden() {
     if (passingScanCode_ || !pullNextCode() || menuShown()) {
         return;
     }
     while (pullNextCode()) {
-        if (ahead_.code == 0 && afterPrefix_ && pump_.decoder().nextCode() == scanCode::f5) {
+        if (ahead_.code == 0 && afterPrefix_ &&
+            pump_.decoder().nextCode() == keyPassingSizeNotice_) {
             passingScanCode_ = true;
             return;
         }
@@ -229,7 +228,7 @@ bool TerminalSession::pullNextCode() {
         }
         if (!isScanCode && code == suspendKey) {
             pump_.waitForAwaitedAnswer();
-            terminal::stopAsJob();
+            tty_.stopAsJob();
             continue;
         }
         ahead_.ready = true;
@@ -279,7 +278,7 @@ void TerminalSession::waitForKeystroke() {
         }
         present();
         const bool ready = tty_.waitForInput(-1);
-        if (terminal::interruptPending()) {
+        if (tty_.interruptPending()) {
             return;
         }
         if (!ready) {

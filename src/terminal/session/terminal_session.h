@@ -20,13 +20,16 @@ namespace quill {
 // are typed ahead, only as the frame scheduler says), and keys come through
 // the input pump's decoder. Ctrl-L repaints the whole screen and Ctrl-Z
 // suspends; neither reaches the menu. While the size notice hides the menu,
-// keys are dropped but F5. It also hands the terminal to child programs and
-// gives it back at the end (terminal_handover.cpp). With QUILLBARROW_MOUSE=1
-// it asks the terminal for mouse reports.
+// keys are dropped but the one extended key the menu names (its way out). It
+// also hands the terminal to child programs and gives it back at the end
+// (session_handover.cpp). With QUILLBARROW_MOUSE=1 it asks the terminal for
+// mouse reports.
 class TerminalSession : public CellConsole, public TerminalHandover {
   public:
+    // keyPassingSizeNotice: the scan code of the extended key that still
+    // reaches the menu while the size notice hides it.
     TerminalSession(const TerminalCapabilities& capabilities, CharacterMode mode,
-                    Tty& tty = realTty());
+                    std::uint8_t keyPassingSizeNotice, Tty& tty = realTty());
 
     // Raw mode, signal handlers, the alternate screen. False, with nothing
     // touched, where the bytes that give the terminal back would not fit the
@@ -109,8 +112,9 @@ class TerminalSession : public CellConsole, public TerminalHandover {
     bool started_ = false;
 
     AheadCode ahead_;
-    bool afterPrefix_ = false;      // the last code taken from the decoder was a 0 prefix
-    bool passingScanCode_ = false;  // F5's two codes go to the menu at the size notice
+    bool afterPrefix_ = false;  // the last code taken from the decoder was a 0 prefix
+    std::uint8_t keyPassingSizeNotice_;
+    bool passingScanCode_ = false;  // that key's two codes go to the menu at the size notice
     MouseAction mouseAction_;
     bool mouseWanted_ = false;
 };

@@ -9,8 +9,9 @@
 
 // A file that must not outlive the program: the temporary a rewrite writes
 // before it takes the real file's name. The host names it, every signal held,
-// in the step that creates it; the handlers of the ending signals and the
-// ways out that skip the program's own closing remove it.
+// in the step that creates it; every ending that skips the program's own
+// closing (an ending signal, Ctrl-Break, the terminal gone) removes it: the
+// program sets removePendingFile as the terminal's ending cleanup.
 
 namespace quill {
 
