@@ -69,7 +69,7 @@ class ScreenDiff {
     struct BandSearch {
         std::array<int, CellGrid::rows> inPlace{};  // bytes of painting the row where it is
         // By shiftSlot: the shifts that would bring a row to be painted into place.
-        std::array<bool, 2 * CellGrid::rows> candidate{};
+        std::array<bool, std::size_t{2} * CellGrid::rows> candidate{};
     };
     static int shiftSlot(bool up, int shift) { return (up ? 0 : CellGrid::rows) + shift; }
 
