@@ -2,6 +2,7 @@
 // The transfer program runs as system() runs a command: these tests run real
 // scripts through PosixSystem::runProgram and look at the process group, the
 // dispositions on both sides and the wait.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -46,11 +47,26 @@ bool inMask(unsigned long long mask, int signalNumber) {
 }
 
 // State of the first child of ours found stopped, for the test's own fg.
+std::string procStat(pid_t pid) {
+    std::string text;
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return text;
+    }
+    char buffer[512];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
 pid_t stoppedChild() {
     std::ifstream children("/proc/self/task/" + std::to_string(::getpid()) + "/children");
     for (pid_t pid = 0; children >> pid;) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        const std::string text((std::istreambuf_iterator<char>(stat)), {});
+        // The child may end meanwhile: its stat then reads as nothing
+        // (an ifstream would throw on the read's ESRCH).
+        const std::string text = procStat(pid);
         const std::size_t close = text.rfind(')');
         if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') {
             return pid;
