@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Builds the libFuzzer targets (the CMake targets of fuzz/, over the rooms'
+# Builds the libFuzzer targets (the CMake targets of fuzz/, over the layers'
 # own libraries) in a build folder configured with clang, and runs each for a
 # fixed time from its seed corpus in fuzz/corpus/<target> (left as it is: what
 # the run finds goes to the build folder). Fails on any crash, hang, leak or

@@ -75,7 +75,7 @@ class SystemServices {
     // host that never returns, and where the end does return (a test
     // double's), the answer is false and the menu goes no further.
     [[nodiscard]] virtual bool ioCheck() = 0;
-    // Ends the program with this exit code; the terminal is given back first.
+    // Ends the program with this exit code; the terminal is restored first.
     // On the host it never returns; where it does, the menu's run ends.
     virtual void endProgram(int exitCode) = 0;
 };

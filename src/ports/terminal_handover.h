@@ -28,7 +28,7 @@ class TerminalHandover {
     // Acts on a Ctrl-Break that arrived while the host waited (for a busy
     // printer) as the next key read would: the program ends there.
     virtual void breakIfInterrupted() {}
-    // Before the program ends, on every way out; safe to call more than once.
+    // Before the program ends, on every exit path; safe to call more than once.
     // The menu's screen goes with it.
     virtual void restoreTerminal() = 0;
     // The same, for a regular end: what the screen shows last (the farewell)
