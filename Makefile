@@ -111,5 +111,6 @@ ci:
 	@$(MAKE) --no-print-directory fuzz
 	@echo "== ci: every step passed"
 
+# The developer's build and the CI steps' own build folders.
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-dist build-O0 build-sanitize build-fuzz
