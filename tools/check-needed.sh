@@ -40,5 +40,5 @@ for library in $needed; do
         done
     rm -f "${TMPDIR:-/tmp}/needed.$$.defined"
 done
-[ $status -eq 0 ] && echo "$program needs: $(echo $needed)"
+[ $status -eq 0 ] && echo "$program needs: $(printf '%s\n' "$needed" | paste -sd ' ')"
 exit $status

@@ -1,18 +1,18 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Keeps the rooms apart, as docs/architecture.md draws them: every include
-# points down. A file's room is its folder under src/; it may include headers
-# of its own room and of the rooms its rule names, and, where the rule says
-# so, system, POSIX and terminfo headers (elsewhere only the C++ standard
-# library: headers without ".h" or a folder). A folder within a room is a room
-# of its own that may include the room above it, never the other way round.
-# The files directly in src/ (main.cpp, which wires the rooms) may include
-# everything. Prints each offending line and the rule it breaks; exits 1 if
-# there is one.
+# Keeps the layers apart, as docs/architecture.md draws them: every include
+# points down. A file's layer is its folder under src/. It may include headers
+# of its own layer and of the layers its rule names; where the rule says so,
+# also system, POSIX and terminfo headers (elsewhere only the C++ standard
+# library: headers without ".h" and without a folder). A folder inside a
+# layer's folder is a layer of its own: it may include the layer above it,
+# never the other way round. The files directly in src/ (main.cpp, which
+# wires the layers together) may include everything. Prints each offending
+# line with the rule it breaks, and exits 1 if there is one.
 # Usage: tools/check-rooms.sh [source-folder]
 src=${1:-src}
 
-# room, whether it reaches the operating system, the rooms it may include.
+# Layer, whether it may include system headers, the layers it may include.
 rules='
 ports             no   -
 posix             yes  -
@@ -32,7 +32,7 @@ host/system       yes  ports posix host host/files
 
 files=$(find "$src" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 [ -n "$files" ] || {
-    echo "rooms: no sources under $src"
+    echo "layers: no sources under $src"
     exit 1
 }
 
@@ -55,10 +55,10 @@ function fail(message) {
     status = 1
 }
 FNR == 1 {
-    room = substr(FILENAME, length(src) + 1)
-    sub(/\/[^\/]*$/, "", room)
-    if (!(room in known)) {
-        fail(FILENAME ": the folder " room " is in no room: give it a rule in tools/check-rooms.sh")
+    layer = substr(FILENAME, length(src) + 1)
+    sub(/\/[^\/]*$/, "", layer)
+    if (!(layer in known)) {
+        fail(FILENAME ": the folder " layer " is in no layer: give it a rule in tools/check-rooms.sh")
         nextfile
     }
 }
@@ -68,16 +68,16 @@ FNR == 1 {
     sub(/[>"].*$/, "", header)
     where = FILENAME ":" FNR ": " $0 ": "
     if ($0 ~ /</) {
-        if (!system_ok[room] && header ~ /[\/.]/)
-            fail(where "the " room " room may include no system header")
+        if (!system_ok[layer] && header ~ /[\/.]/)
+            fail(where "the " layer " layer may include no system header")
         next
     }
     from = header
-    if (!sub(/\/[^\/]*$/, "", from)) from = "(no room)"
-    if (from == room || (room, from) in allowed) next
-    fail(where "the " room " room may include only " (may[room] == "" ? "itself" : "itself, " may[room]))
+    if (!sub(/\/[^\/]*$/, "", from)) from = "(no layer)"
+    if (from == layer || (layer, from) in allowed) next
+    fail(where "the " layer " layer may include only " (may[layer] == "" ? "itself" : "itself, " may[layer]))
 }
 END {
-    if (status == 0) print "rooms: every include points down"
+    if (status == 0) print "layers: every include points down"
     exit status
 }' $files

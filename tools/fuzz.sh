@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Builds the libFuzzer targets (the CMake targets of fuzz/, over the rooms'
+# Builds the libFuzzer targets (the CMake targets of fuzz/, over the layers'
 # own libraries) in a build folder configured with clang, and runs each for a
 # fixed time from its seed corpus in fuzz/corpus/<target> (left as it is: what
 # the run finds goes to the build folder). Fails on any crash, hang, leak or
@@ -24,7 +24,7 @@ cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target $targets
 for target in $targets; do
     found="$build/corpus-$target"
     mkdir -p "$found"
-    echo "fuzzing $target for ${seconds}s from $(ls "fuzz/corpus/${target%_fuzz}" | wc -l) seeds"
+    echo "fuzzing $target for ${seconds}s from $(find "fuzz/corpus/${target%_fuzz}" -type f | wc -l) seeds"
     "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$build/$target-" -print_final_stats=1 \
         "$found" "fuzz/corpus/${target%_fuzz}" >"$build/$target.log" 2>&1 || {

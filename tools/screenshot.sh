@@ -13,9 +13,9 @@ output=$(realpath -m "${2:-$here/../docs/screenshot.png}")
 # Debian's own interpreter: python3-pil is installed for it, not for others.
 python=/usr/bin/python3
 export DEBIAN_FRONTEND=noninteractive
-"$python" -c 'import PIL' 2>/dev/null || apt-get install -y -q python3-pil >/dev/null
+"$python" -c 'import PIL' 2>/dev/null || apt-get install -y -q --no-install-recommends python3-pil >/dev/null
 [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] ||
-    apt-get install -y -q fonts-dejavu-core >/dev/null ||
+    apt-get install -y -q --no-install-recommends fonts-dejavu-core >/dev/null ||
     echo "screenshot: DejaVu Sans Mono missing; using Pillow's bitmap font" >&2
 
 work=$(mktemp -d)

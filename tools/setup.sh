@@ -7,8 +7,9 @@
 #          transfer program's test), groff-base (groff, for the manual page's test)
 #   ci     that and what .ci/run and tools/fuzz.sh add: clang, clang-format,
 #          clang-tidy, libclang-rt-14-dev (the fuzzer and sanitizer runtimes of clang),
-#          dpkg-dev (dpkg-buildflags: the distribution's flags); git is used
-#          where it is there, not needed
+#          dpkg-dev (dpkg-buildflags: the distribution's flags), shellcheck,
+#          pyflakes3 (the Python checker); git is used where it is there,
+#          not needed
 # with apt-get when run as root, through sudo when it is there; otherwise it
 # prints the one apt-get line to run and stops. Installs nothing when all is
 # there, and shows apt-get's progress when it installs. Recommended packages
@@ -50,6 +51,8 @@ if [ "$what" = ci ]; then
     need_command clang-format clang-format
     need_command clang-tidy clang-tidy
     need_package libclang-rt-14-dev
+    need_command shellcheck shellcheck
+    need_command pyflakes3 pyflakes3
 fi
 
 [ -n "$missing" ] || exit 0

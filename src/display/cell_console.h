@@ -6,8 +6,9 @@
 
 namespace quill {
 
-// The drawing half of a console, on the cell model. The real terminal console
-// and the tests' in-memory console both derive from it and add the keyboard.
+// The drawing half of a console, on the cell model. The real terminal's
+// session and the tests' in-memory console both derive from it and add the
+// keyboard.
 class CellConsole : public Console {
   public:
     void clearScreen() override;
@@ -20,13 +21,13 @@ class CellConsole : public Console {
     void setCursorShape(std::uint16_t shape) override { cursorShape_ = shape; }
 
     // The model as drawn: what the tests check the menu's drawing against
-    // (the terminal console presents screen_ itself), kept in the product
+    // (the terminal's session presents screen_ itself), kept in the product
     // as the one read of the model both consoles share.
     const CellGrid& screen() const { return screen_; }
     bool cursorVisible() const { return cursorShape_ != hiddenCursorShape; }
 
   protected:
-    // Called before every write and key read; the terminal console acts on a
+    // Called before every write and key read; the terminal's session acts on a
     // pending Ctrl-Break here.
     virtual void beforeConsoleUse() {}
 

@@ -16,7 +16,7 @@ using ModeString = BoundedText<64>;
 using LineDrawingPairs = BoundedText<128>;
 
 // What the presenter needs to know about the terminal named by $TERM, as a
-// plain value: the terminal room fills it from terminfo. The defaults are the
+// plain value: the terminal layer fills it in from terminfo. The defaults are the
 // xterm forms and the cautious choices, used where the terminfo entry lacks a
 // capability or there is no entry at all.
 struct TerminalCapabilities {

@@ -71,12 +71,13 @@ class SystemServices {
 
     // The I/O test after every file or device operation: true when the
     // operations since the last test worked. After a failure it ends the
-    // program with the run-time error report and the error number; on the
-    // host that never returns, and where the end does return (a test
-    // double's), the answer is false and the menu goes no further.
+    // program with the run-time error report and the error number. In the
+    // program that never returns; in a test double it does, the answer is
+    // false, and the menu goes no further.
     [[nodiscard]] virtual bool ioCheck() = 0;
-    // Ends the program with this exit code; the terminal is given back first.
-    // On the host it never returns; where it does, the menu's run ends.
+    // Ends the program with this exit code; the terminal is restored first.
+    // In the program it never returns; in a test double it does, and the
+    // menu's run ends.
     virtual void endProgram(int exitCode) = 0;
 };
 

@@ -18,7 +18,7 @@ class TerminalHandover {
     // reset; the next frame repaints everything.
     virtual void reclaimTerminal() = 0;
     // After a child that failed, before reclaimTerminal: what it wrote stays
-    // on the screen with line below it until a key, which is taken.
+    // on the screen, with line below it, until a key, which is consumed.
     virtual void tellChildEnding(std::string_view line) { static_cast<void>(line); }
     // True where a child that stops can be continued from outside (a shell
     // with job control above the program); false where nothing but the
@@ -28,8 +28,8 @@ class TerminalHandover {
     // Acts on a Ctrl-Break that arrived while the host waited (for a busy
     // printer) as the next key read would: the program ends there.
     virtual void breakIfInterrupted() {}
-    // Before the program ends, on every way out; safe to call more than once.
-    // The menu's screen goes with it.
+    // Before the program ends, on every exit path; safe to call more than once.
+    // The menu's picture is cleared away with it.
     virtual void restoreTerminal() = 0;
     // The same, for a regular end: what the screen shows last (the farewell)
     // stays readable on the terminal.

@@ -3,7 +3,6 @@
 or that come twice: none of their bytes acts as a key (the ? of one is F5,
 its ; is F1), at start-up and mid-session."""
 
-import time
 import unittest
 
 from answering_terminal import AnsweringMenu

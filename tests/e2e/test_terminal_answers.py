@@ -161,7 +161,7 @@ class TerminalAnswersTest(SessionTestCase):
 # -- terminals as they answer, on pseudo-terminals of the tests' own ----------
 
 from answering_terminal import AnsweringMenu  # noqa: E402
-from pty_terminal import MAIN_SCREEN_TEXT, PROMPT  # noqa: E402
+from pty_terminal import MAIN_SCREEN_TEXT  # noqa: E402
 
 DOWN = b"\x1b[B"
 ENTER = b"\r"

@@ -4,7 +4,6 @@ process group, which keeps the terminal's foreground, and the menu takes the
 terminal back afterwards in a known state."""
 
 import os
-import re
 import resource
 import signal
 import sys

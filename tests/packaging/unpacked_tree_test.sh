@@ -78,7 +78,9 @@ checks "$work/clone" "a checkout"
 # The checks still see a source file of the project's own.
 for where in "$tree" "$work/clone"; do
     plant "$where/src/host"
-    (cd "$where" && ! git rev-parse --git-dir >/dev/null 2>&1 || git add src/host/planted.cpp)
+    if git -C "$where" rev-parse --git-dir >/dev/null 2>&1; then
+        git -C "$where" add src/host/planted.cpp
+    fi
     report=$(sh "$where/tools/check-licence-lines.sh" "$where") &&
         fail "a source file without its licence line passes in $where"
     printf '%s\n' "$report" | grep -qx 'src/host/planted.cpp' ||

@@ -33,31 +33,31 @@ expect() {
 }
 
 # The menu's order: control above screen above catalogue.
-plant menu/catalogue/catalogue.cpp '#include "menu/control/menu.h"' 'the menu/catalogue room may include only itself, ports'
-plant menu/catalogue/catalogue.h '#include "menu/screen/main_screen.h"' 'the menu/catalogue room may include only itself, ports'
-plant menu/screen/main_screen.cpp '#include "menu/control/menu.h"' 'the menu/screen room may include only itself, ports menu/catalogue'
-# The menu knows nothing of the rooms below it but the ports.
-plant menu/control/menu.cpp '#include "terminal/terminal.h"' 'the menu/control room may include only itself, ports menu/catalogue menu/screen'
-plant menu/screen/find_line.cpp '#include "display/cell_grid.h"' 'the menu/screen room may include only'
+plant menu/catalogue/catalogue.cpp '#include "menu/control/menu.h"' 'the menu/catalogue layer may include only itself, ports'
+plant menu/catalogue/catalogue.h '#include "menu/screen/main_screen.h"' 'the menu/catalogue layer may include only itself, ports'
+plant menu/screen/main_screen.cpp '#include "menu/control/menu.h"' 'the menu/screen layer may include only itself, ports menu/catalogue'
+# The menu knows nothing of the layers below it but the ports.
+plant menu/control/menu.cpp '#include "terminal/terminal.h"' 'the menu/control layer may include only itself, ports menu/catalogue menu/screen'
+plant menu/screen/find_line.cpp '#include "display/cell_grid.h"' 'the menu/screen layer may include only'
 # Nor of the operating system.
-plant menu/screen/find_line.cpp '#include <unistd.h>' 'the menu/screen room may include no system header'
-plant display/cell_grid.cpp '#include <termios.h>' 'the display room may include no system header'
+plant menu/screen/find_line.cpp '#include <unistd.h>' 'the menu/screen layer may include no system header'
+plant display/cell_grid.cpp '#include <termios.h>' 'the display layer may include no system header'
 # Input includes nothing of the output side; the text both share includes neither.
-plant keyboard/key_decoder.cpp '#include "display/cell_grid.h"' 'the keyboard room may include only itself, ports text'
-plant keyboard/key_sequences.cpp '#include "display/presenter/frame_gate.h"' 'the keyboard room may include only itself, ports text'
-plant text/cp437.cpp '#include "keyboard/key_decoder.h"' 'the text room may include only itself, ports'
-plant text/device_question.h '#include "display/cell_console.h"' 'the text room may include only itself, ports'
+plant keyboard/key_decoder.cpp '#include "display/cell_grid.h"' 'the keyboard layer may include only itself, ports text'
+plant keyboard/key_sequences.cpp '#include "display/presenter/frame_gate.h"' 'the keyboard layer may include only itself, ports text'
+plant text/cp437.cpp '#include "keyboard/key_decoder.h"' 'the text layer may include only itself, ports'
+plant text/device_question.h '#include "display/cell_console.h"' 'the text layer may include only itself, ports'
 # Up the order from the bottom.
-plant ports/console.h '#include "display/cell_grid.h"' 'the ports room may include only itself'
-plant display/cell_console.cpp '#include "keyboard/key_decoder.h"' 'the display room may include only itself, ports text'
-plant host/host_path.cpp '#include "terminal/terminal.h"' 'the host room may include only itself, ports posix'
-plant posix/signals_held.h '#include "ports/console.h"' 'the posix room may include only itself'
-# A room never includes the folder within it.
-plant display/cell_grid.cpp '#include "display/presenter/screen_diff.h"' 'the display room may include only itself, ports'
-plant host/host_path.cpp '#include "host/files/safe_rewrite.h"' 'the host room may include only itself, ports posix'
-# A folder without a rule, and an include that names no room.
-plant extra/helper.cpp '#include "ports/console.h"' 'is in no room'
-plant menu/catalogue/catalogue.cpp '#include "catalogue.h"' 'the menu/catalogue room may include only'
+plant ports/console.h '#include "display/cell_grid.h"' 'the ports layer may include only itself'
+plant display/cell_console.cpp '#include "keyboard/key_decoder.h"' 'the display layer may include only itself, ports text'
+plant host/host_path.cpp '#include "terminal/terminal.h"' 'the host layer may include only itself, ports posix'
+plant posix/signals_held.h '#include "ports/console.h"' 'the posix layer may include only itself'
+# A layer never includes a folder inside its own.
+plant display/cell_grid.cpp '#include "display/presenter/screen_diff.h"' 'the display layer may include only itself, ports'
+plant host/host_path.cpp '#include "host/files/safe_rewrite.h"' 'the host layer may include only itself, ports posix'
+# A folder without a rule, and an include that names no layer's folder.
+plant extra/helper.cpp '#include "ports/console.h"' 'is in no layer'
+plant menu/catalogue/catalogue.cpp '#include "catalogue.h"' 'the menu/catalogue layer may include only'
 
 # The tree as it stands passes.
 if ! output=$(sh "$check" "$src" 2>&1); then

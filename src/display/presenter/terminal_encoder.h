@@ -59,10 +59,10 @@ class TerminalEncoder {
     void setColours(std::uint8_t foreground, std::uint8_t background);
     // The cell at column, row, the cursor moving past it.
     void put(const Cell& cell, int column, int row);
-    // count cells like cell from column on, the cursor moving past them: the
-    // character once and then the terminal's repeat where it has one, the
-    // character goes out as one byte and the repeat is shorter. The run must
-    // end on the row.
+    // Writes count cells like cell from column on, the cursor moving past
+    // them: the character once, then the terminal's repeat where the terminal
+    // has one, the character goes out as one byte and the repeat is shorter
+    // than the copies. The run must end on the row.
     void putRun(const Cell& cell, int column, int row, int count);
     // Erases count cells from column on, in background; the cursor stays.
     void eraseCharacters(int column, int row, int count, std::uint8_t background);

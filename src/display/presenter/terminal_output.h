@@ -19,9 +19,9 @@ namespace quill {
 // buffer reserved at construction and stays valid until the next call.
 //
 // A terminal of 24 rows shows rows 1 to 24 of the model, since the main screen
-// leaves row 25 blank; while row 25 holds a character or the cursor shown it
-// shows rows 2 to 25, so that the find line and the last line written stay in
-// view.
+// leaves row 25 blank. While row 25 holds a character or the visible cursor,
+// it shows rows 2 to 25, so that the find line and the last line written stay
+// in view.
 //
 // On a monochrome terminal every cell goes out in the terminal's default
 // colours, except that a cell on a light background is shown in reverse
@@ -56,7 +56,7 @@ class TerminalOutput {
     // screen over and writes on it in turn.
     std::string_view writingColours(const CellGrid& model);
 
-    // Gives the terminal back: default colours, cursor shown, keypad mode off,
+    // Restores the terminal: default colours, cursor shown, keypad mode off,
     // normal screen.
     std::string_view leave();
 

@@ -77,7 +77,7 @@ void PosixSystem::endProgram(int exitCode) {
 
 // None of the program's own closing runs: only what stdio holds goes out
 // before the report, and the exit skips every exit handler. The terminal has
-// been given back, so a Ctrl-Break is no longer looked at.
+// been restored first, so a Ctrl-Break is no longer looked at.
 void PosixSystem::failWithRuntimeError(int number, std::uint16_t segment, std::uint16_t offset) {
     if (terminal_ != nullptr) {
         terminal_->restoreTerminal();

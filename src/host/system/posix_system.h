@@ -24,7 +24,8 @@ class PosixSystem : public SystemServices {
     PosixSystem(const PosixSystem&) = delete;
     PosixSystem& operator=(const PosixSystem&) = delete;
 
-    // Whoever owns the terminal; it is given back around programs and at the end.
+    // Whoever owns the terminal; it is restored before each program runs and at
+    // the end.
     void setTerminal(TerminalHandover* terminal);
     // Opens LPT1 for appending: the file or device QUILLBARROW_LPT1 names
     // (created when missing), else /dev/lp0 (never created). A failed opening

@@ -163,8 +163,8 @@ void passOn(pid_t child, int signalNumber) {
 // Waits for the child's end, as system() does: a stop of the child is no end.
 // Where someone above can continue it (a shell with job control: the job
 // stops whole at Ctrl-Z, and fg continues it), it is left stopped; where
-// nobody can, it is continued, as a shell without job control would leave
-// it no other way out. Returns 0 once it has ended, its wait status in
+// nobody can, it is continued, since a shell without job control could
+// never continue it. Returns 0 once it has ended, its wait status in
 // status, or the signal that asks the menu to end (SIGTERM, SIGHUP), after
 // passing it on.
 int waitForChild(pid_t child, const sigset_t& waited, bool continueStops, int& status) {

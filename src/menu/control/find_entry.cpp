@@ -85,7 +85,7 @@ void Menu::repeatPreviousFind() {
     }
 }
 
-// With no match the bar stays at the last one; with the text all taken back,
+// With no match the bar stays at the last one; once every typed character is erased,
 // the window returns to where the find began.
 void Menu::seekFindText() {
     if (findText_.empty()) {

@@ -20,9 +20,9 @@ struct MissingFileNotice {
     int column;
 };
 
-// How a run of the menu ended. On the host the end never returns (the
-// process exits there); where it does return, as a test double's does, the
-// menu's operations stop and run() gives this.
+// How a run of the menu ended. In the program the end never returns (the
+// process exits there). Where it does return, as a test double's does, the
+// menu's operations stop and run() returns this.
 enum class RunEnd : std::uint8_t { notEnded, farewell, runtimeError };
 
 // One run of the menu: all of its program-wide state and the operations over
@@ -32,7 +32,7 @@ class Menu {
   public:
     Menu(Console& console, SystemServices& system);
 
-    // Start-up, the key loop, the farewell. On the host it does not return:
+    // Start-up, the key loop, the farewell. In the program it does not return:
     // the program ends through the farewell, a run-time error or Ctrl-Break.
     RunEnd run();
 
@@ -70,12 +70,12 @@ class Menu {
 
   private:
     // Searches for a file into searchResult; when it is not found, shows its
-    // notice and ends through the farewell (and gives false).
+    // notice and ends through the farewell (and returns false).
     bool locateOrNotice(std::string_view fileName, const MissingFileNotice& notice);
     void showMissingFileNotice(const MissingFileNotice& notice);
-    // The I/O test; false, the run ended, after a failure.
+    // The I/O test; false after a failure, which has ended the run.
     bool ioCheckPassed();
-    // Both give false when a failed file operation ended the run.
+    // Both return false when a failed file operation ended the run.
     bool readDriveSetting();
     bool writeDriveSetting();
     void repaintAfterTransfer();
