@@ -4,7 +4,7 @@
 namespace quill {
 
 // The command line's answers. They name the menu's keys and files, so they
-// live beside main, above the rooms. The menu takes no arguments and ignores any
+// live beside main, above the layers. The menu takes no arguments and ignores any
 // it is given, except --help and --version: the first of these decides.
 enum class CommandLineRequest { runMenu, help, version };
 

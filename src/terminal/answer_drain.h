@@ -7,7 +7,7 @@
 #include "text/device_question.h"
 
 // The answer of the terminal's still on its way when a signal ends the
-// program or stops it (room-internal): the console publishes what it awaits,
+// program or stops it (internal to the terminal layer): the session publishes what it awaits,
 // and the signal handlers take that answer in before they give the terminal
 // back, so that it never reaches the shell's command line.
 

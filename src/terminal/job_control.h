@@ -11,7 +11,7 @@
 namespace quill::terminal {
 
 // Notes at open whether the program runs as a job of a shell that has job
-// control (room-internal).
+// control (internal to the terminal layer).
 void noteJobControl();
 
 // True where the program runs as a job of a shell that has job control:
@@ -22,12 +22,12 @@ bool jobControl();
 // Stops the program's process group as Ctrl-Z would; the SIGTSTP handler
 // gives the terminal back first. Returns once continued.
 void stopAsJob();
-// The SIGTSTP handler's work (room-internal, async-signal-safe): with job
-// control, the terminal is given back and the whole process group stops, a
+// The SIGTSTP handler's work (internal to the terminal layer, async-signal-safe): with job
+// control, the terminal is restored and the whole process group stops, a
 // child program included; true once it has been continued. Without job
 // control nothing happens and it returns false.
 bool stopForSignal();
-// The SIGCONT handler's part (room-internal, async-signal-safe): where a
+// The SIGCONT handler's part (internal to the terminal layer, async-signal-safe): where a
 // child program runs and the program is in the foreground again, the child's
 // screen and modes as it had them at the stop.
 void retakeForChild();
@@ -41,7 +41,7 @@ void lendToChild(std::initializer_list<std::string_view> entry);
 void takeBackFromChild();
 // The terminal's width when it was last lent.
 int columnsWhenLent();
-// True while the terminal is lent to a child (room-internal).
+// True while the terminal is lent to a child (internal to the terminal layer).
 bool lentToChild();
 
 }  // namespace quill::terminal

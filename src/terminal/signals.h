@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The terminal's signal handlers (room-internal): Ctrl-Break, resizes, stops
+// The terminal's signal handlers (internal to the terminal layer): Ctrl-Break, resizes, stops
 // and continues leave a flag for the loop and wake its wait; every signal
 // whose default action ends the process gives the terminal back first.
 

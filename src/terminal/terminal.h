@@ -32,7 +32,7 @@ void enterRawMode();
 // Back to the modes found at open (keys typed meanwhile are kept).
 void leaveRawMode();
 
-// Bytes to write, in order, whenever the terminal is given back (leaving the
+// Bytes to write, in order, whenever the terminal is restored (leaving the
 // alternate screen and keypad mode, showing the cursor, resetting colours).
 // Copied into static storage; the screen counts as taken. False, with nothing
 // changed, when it does not fit.
@@ -52,7 +52,7 @@ void setEndingCleanup(void (*cleanup)());
 void runEndingCleanup();
 
 // Writes all of bytes; a stop waits until they are out, so that no half frame
-// lands on the screen the terminal is given back with. False where they did
+// lands on the screen the terminal is restored with. False where they did
 // not all go out (the terminal gone, or full for longer than the stall limit).
 bool write(std::string_view bytes);
 // Waits up to timeoutMs (negative: for ever) for input. False on timeout or

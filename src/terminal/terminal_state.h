@@ -10,9 +10,9 @@
 
 #include "terminal/terminal.h"
 
-// What the terminal room's files share: the process-wide state, in static
+// What the terminal layer's files share: the process-wide state, in static
 // storage so that the signal handlers can use it, and the two small helpers
-// that every part of the room calls. Room-internal.
+// that every part of the layer calls. Internal to the layer.
 
 namespace quill::terminal {
 
@@ -65,7 +65,7 @@ bool writeAllSignalSafe(int fd, const char* bytes, std::size_t length);
 void noteSizeChanged();
 
 // For its lifetime a stop (SIGTSTP) is held back, so that no half frame
-// lands on the screen the terminal is given back with: the stop handler
+// lands on the screen the terminal is restored with: the stop handler
 // only notes it, and it is raised again at the end. Two flags rather than
 // a change of the signal mask each time, since this is around every write.
 class DeferredStop {

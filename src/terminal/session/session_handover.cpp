@@ -4,7 +4,7 @@
 #include "terminal/session/terminal_session.h"
 
 // The terminal's half of the hand-over: lending the terminal to the transfer
-// program and taking it back, and every way out that gives it back for good.
+// program and taking it back, and every exit path that restores it for good.
 
 namespace quill {
 namespace {
@@ -119,7 +119,7 @@ void TerminalSession::ctrlBreak() {
     pump_.decoder().clear();
     ahead_ = {};
     pump_.discardWaitingInput();
-    // The caret and C go to the screen the user is given back.
+    // The caret and C go to the screen the user gets back.
     restoreTerminal();
     tty_.write("^C\r\n");
     tty_.endProgram(ctrlBreakExitCode);

@@ -191,7 +191,7 @@ bool TerminalSession::menuShown() const {
 
 // While the size notice hides the menu, keys would act unseen: they are
 // dropped, whole (an extended key's two codes wait together), but the key
-// the menu names, its way out, which needs no sight of the screen.
+// the menu names, the key that leaves, which needs no sight of the screen.
 void TerminalSession::dropKeysWhileHidden() {
     if (passingScanCode_ || !pullNextCode() || menuShown()) {
         return;

@@ -20,7 +20,7 @@ namespace quill {
 // are typed ahead, only as the frame scheduler says), and keys come through
 // the input pump's decoder. Ctrl-L repaints the whole screen and Ctrl-Z
 // suspends; neither reaches the menu. While the size notice hides the menu,
-// keys are dropped but the one extended key the menu names (its way out). It
+// keys are dropped but the one extended key the menu names (the key that leaves). It
 // also hands the terminal to child programs and gives it back at the end
 // (session_handover.cpp). With QUILLBARROW_MOUSE=1 it asks the terminal for
 // mouse reports.

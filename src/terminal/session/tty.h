@@ -61,7 +61,7 @@ class Tty {
     // Whether a stop can be undone: the program is a job of a shell with
     // job control.
     virtual bool jobControl() const = 0;
-    // Stops the program as Ctrl-Z would, the terminal given back first;
+    // Stops the program as Ctrl-Z would, the terminal restored first;
     // returns once continued. Without job control nothing happens.
     virtual void stopAsJob() = 0;
     // After a continue: raw mode and the screen counted as taken again. The
@@ -84,7 +84,7 @@ class Tty {
     virtual void publishAwaitedAnswer(DeviceQuestion lastAsked, std::int64_t untilMs,
                                       std::size_t startHeld) = 0;
 
-    // Ends the process with status once the terminal is given back, after
+    // Ends the process with status once the terminal is restored, after
     // the cleanup the program set for its endings (see
     // terminal::setEndingCleanup).
     [[noreturn]] void endProgram(int status) {
