@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "support/emulated_tty.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace quill::testing {
 
@@ -136,7 +140,8 @@ bool EmulatedTty::waitForInput(int timeoutMs) {
     const std::int64_t nextInput = input_.empty() ? INT64_MAX : input_.front().atMs;
     const std::int64_t next = std::min(nextInput, nextSignalMs());
     if (next == INT64_MAX && timeoutMs < 0) {
-        throw WaitsForAKey();
+        typeInPlaceOfAWaitForEver();
+        return true;
     }
     if (timeoutMs >= 0 && next > now_ + timeoutMs) {
         now_ += timeoutMs;
@@ -144,6 +149,17 @@ bool EmulatedTty::waitForInput(int timeoutMs) {
     }
     now_ = next;
     return !deliverSignals();
+}
+
+// A second wait for ever before the test took note of the first would
+// repeat for ever: the test is at fault, and stops at once rather than hang.
+void EmulatedTty::typeInPlaceOfAWaitForEver() {
+    if (neverEndingWait_ || neverEndingWaitKey_.empty()) {
+        std::fputs("EmulatedTty: the console waits for a key for ever\n", stderr);
+        std::abort();
+    }
+    neverEndingWait_ = true;
+    type(neverEndingWaitKey_);
 }
 
 bool EmulatedTty::inputWaiting() const {
@@ -184,6 +200,42 @@ int EmulatedTty::answersAwaited() const {
     return static_cast<int>(std::count_if(input_.begin(), input_.end(), [](const Arrival& a) {
         return a.answer && (a.byte == 'c' || a.byte == 'n');
     }));
+}
+
+// Control bytes, quotes and backslashes written as C escapes.
+std::string quoted(std::string_view bytes) {
+    std::string text = "\"";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\r') {
+            text += "\\r";
+        } else if (c == '\n') {
+            text += "\\n";
+        } else if (c == '"' || c == '\\') {
+            text += {'\\', c};
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            text += escape;
+        } else {
+            text += c;
+        }
+    }
+    return text + "\"";
+}
+
+std::string EmulatedTty::endRecord() const {
+    const std::size_t after = writes_.size() - gaveBackAfterWrites_;
+    return "writes " + std::to_string(writes_.size()) + ", given back " +
+           (gaveBack_ ? "yes" : "no") + ", raw mode " + (rawMode_ ? "on" : "off") +
+           ", writes after giving back " + std::to_string(after) + ", last write " +
+           quoted(writes_.empty() ? "" : writes_.back()) + ", unread " + quoted(unread());
+}
+
+void EmulatedTty::end(int status) {
+    const std::string record = "the program ended: " + endRecord() + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, record.data(), record.size());
+    ::_exit(status);
 }
 
 }  // namespace quill::testing

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,18 +29,8 @@ inline Answers noAnswers() {
     return {false, false, 0};
 }
 
-// Thrown where the console would wait for input for ever: nothing is typed,
-// no answer is on its way. A test reads it as "the console waits for a key".
-struct WaitsForAKey : std::runtime_error {
-    WaitsForAKey() : std::runtime_error("the console waits for a key") {}
-};
-
-// Thrown where the console ends the process, with the exit status it gave.
-struct ProgramEnded : std::runtime_error {
-    explicit ProgramEnded(int exitStatus)
-        : std::runtime_error("the program ended"), status(exitStatus) {}
-    int status;
-};
+// The bytes in quotes, control bytes, quotes and backslashes as C escapes.
+std::string quoted(std::string_view bytes);
 
 // The tty seam over an emulated terminal and a clock that moves only when the
 // console waits (or the test moves it): keys are typed at a time, every write
@@ -50,6 +39,11 @@ struct ProgramEnded : std::runtime_error {
 // arrive at a time, as bytes do, and end the wait for input they come in:
 // Ctrl-Break leaves its flag; a stop, with job control, gives the terminal
 // back, lets the shell write on the screen, and continues at once.
+// Where the console would wait for ever (nothing typed, no answer or signal
+// on its way) the key set for it is typed instead and the wait noted, so a
+// test learns of it by value. Where the console ends the program, the
+// terminal's state is printed on standard error (endRecord) and the process
+// exits with the console's status: a test sees it in a death test.
 class EmulatedTty final : public Tty {
   public:
     explicit EmulatedTty(Answers answers = promptAnswers(), int columns = 80, int rows = 25);
@@ -73,6 +67,10 @@ class EmulatedTty final : public Tty {
     void setJobControl(bool on) { jobControl_ = on; }
     // The terminal goes: reads find its end.
     void hangUp() { hungUp_ = true; }
+    // The bytes typed where the console would otherwise wait for ever.
+    void typeWhereAWaitWouldNeverEnd(std::string bytes) { neverEndingWaitKey_ = std::move(bytes); }
+    // Whether a wait for ever was ended so since the last call.
+    bool takeNeverEndingWait() { return std::exchange(neverEndingWait_, false); }
 
     // What has arrived and is still unread.
     std::string unread() const;
@@ -97,6 +95,9 @@ class EmulatedTty final : public Tty {
     int stops() const { return stops_; }
     // What the console last said it awaits, for the signal handlers.
     DeviceQuestion publishedAwaited() const { return publishedAwaited_; }
+    // The state a test checks after the program's end, in the fixed form
+    // written as it ends.
+    std::string endRecord() const;
 
     TerminalEmulator screen;
 
@@ -125,7 +126,7 @@ class EmulatedTty final : public Tty {
     std::int64_t nowMs() const override { return now_; }
 
   protected:
-    [[noreturn]] void end(int status) override { throw ProgramEnded(status); }
+    [[noreturn]] void end(int status) override;
 
   private:
     struct Arrival {
@@ -145,6 +146,7 @@ class EmulatedTty final : public Tty {
     void signalAt(std::int64_t atMs, Signal signal);
     // Delivers the signals due by now; true when there was one.
     bool deliverSignals();
+    void typeInPlaceOfAWaitForEver();
     // When the next signal arrives; the latest time where none will.
     std::int64_t nextSignalMs() const;
 
@@ -166,6 +168,8 @@ class EmulatedTty final : public Tty {
     bool interrupted_ = false;
     bool continued_ = false;
     bool hungUp_ = false;
+    std::string neverEndingWaitKey_;
+    bool neverEndingWait_ = false;
     bool rawMode_ = false;
     bool lent_ = false;
     std::string childEntry_;

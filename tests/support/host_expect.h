@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "host/files/posix_text_file.h"
@@ -14,13 +15,21 @@
 
 namespace quill::testing {
 
-// Thrown by RecordingTerminal where the real console would end the program
-// for a Ctrl-Break.
-struct CtrlBreak {};
+// The exit status of a program ended by Ctrl-Break.
+constexpr int ctrlBreakStatus = 255;
+
+// Ends the process as the real console does for a Ctrl-Break, the record a
+// death test matches printed first on standard error.
+[[noreturn]] inline void endForCtrlBreak(const std::string& record) {
+    const std::string line = "Ctrl-Break ended the program: " + record + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    ::_exit(ctrlBreakStatus);
+}
 
 // Counts the handovers and the looks for a Ctrl-Break; optionally marks the
 // moment the terminal is restored on standard output, so that a test can see
-// it came before the report.
+// it came before the report. A look once a Ctrl-Break has arrived ends the
+// process, breakRecord printed.
 class RecordingTerminal : public TerminalHandover {
   public:
     void releaseTerminal() override { ++released; }
@@ -28,7 +37,7 @@ class RecordingTerminal : public TerminalHandover {
     void breakIfInterrupted() override {
         ++breakChecks;
         if (interrupted) {
-            throw CtrlBreak{};
+            endForCtrlBreak(breakRecord());
         }
     }
     void restoreTerminal() override {
@@ -45,6 +54,8 @@ class RecordingTerminal : public TerminalHandover {
     // A Ctrl-Break has arrived: the next look for one ends the program.
     bool interrupted = false;
     bool markRestoreOnOutput = false;
+    // What the test checks at the Ctrl-Break.
+    std::function<std::string()> breakRecord = [] { return std::string(); };
 };
 
 constexpr std::uint16_t driveSegment = static_cast<std::uint16_t>(HostFile::driveFile);

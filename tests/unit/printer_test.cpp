@@ -169,8 +169,10 @@ TEST_F(PosixSystemPrinter, ProgressStartsTheTenSecondsAfresh) {
 TEST_F(PosixSystemPrinter, CtrlBreakIsActedOnWhileWaiting) {
     printToFifo(true);
     system.whileWriteWaits([&] { terminal.interrupted = system.clockMs() == 3000; });
-    EXPECT_THROW(system.printerDevice().write(std::string(pipeCapacity() + 100, 'x')), CtrlBreak);
-    EXPECT_EQ(system.clockMs(), 3000);
+    terminal.breakRecord = [&] { return "at " + std::to_string(system.clockMs()) + " ms"; };
+    EXPECT_EXIT(system.printerDevice().write(std::string(pipeCapacity() + 100, 'x')),
+                ::testing::ExitedWithCode(ctrlBreakStatus),
+                "Ctrl-Break ended the program: at 3000 ms\n");
 }
 
 // poll() returns early with EINTR when SIGINT arrives; the Ctrl-Break is
@@ -179,8 +181,10 @@ TEST_F(PosixSystemPrinter, SignalDuringTheWaitIsLookedAtAtOnce) {
     printToFifo(true);
     terminal.interrupted = true;
     system.failNext(HostCall::wait, EINTR);
-    EXPECT_THROW(system.printerDevice().write(std::string(pipeCapacity() + 100, 'x')), CtrlBreak);
-    EXPECT_EQ(system.clockMs(), 0);
+    terminal.breakRecord = [&] { return "at " + std::to_string(system.clockMs()) + " ms"; };
+    EXPECT_EXIT(system.printerDevice().write(std::string(pipeCapacity() + 100, 'x')),
+                ::testing::ExitedWithCode(ctrlBreakStatus),
+                "Ctrl-Break ended the program: at 0 ms\n");
 }
 
 // A line whose text failed is reported as failed even though its line end
@@ -227,13 +231,24 @@ class InterruptAsTheWaitBegins : public HostCalls {
     int resultErrno = 0;
 };
 
+// Ends the program once the handler has run, with what the wait returned and
+// whether SIGINT is let through again by then.
 class InterruptFlagTerminal : public RecordingTerminal {
   public:
+    explicit InterruptFlagTerminal(const InterruptAsTheWaitBegins& host) : host_(host) {}
     void breakIfInterrupted() override {
-        if (interruptArrived != 0) {
-            throw CtrlBreak{};
+        if (interruptArrived == 0) {
+            return;
         }
+        sigset_t mask;
+        ::sigprocmask(SIG_SETMASK, nullptr, &mask);
+        endForCtrlBreak("wait " + std::to_string(host_.result) + ", errno " +
+                        std::to_string(host_.resultErrno) + ", SIGINT " +
+                        (sigismember(&mask, SIGINT) ? "held" : "let through"));
     }
+
+  private:
+    const InterruptAsTheWaitBegins& host_;
 };
 
 // A Ctrl-Break that arrives between the look for one and the wait is held
@@ -254,18 +269,17 @@ TEST(PrinterWait, CtrlBreakJustBeforeTheWaitCutsItShort) {
 
     InterruptAsTheWaitBegins host;
     IoStatus status;
-    InterruptFlagTerminal terminal;
+    InterruptFlagTerminal terminal(host);
     PosixTextFile printer(host, status, HostFile::printer, WriteMode::appendThrough);
     printer.setTerminal(&terminal);
     printer.bind(fifo);
     printer.openForAppending(false);
     const auto capacity = static_cast<std::size_t>(::fcntl(reader, F_GETPIPE_SZ));
-    EXPECT_THROW(printer.write(std::string(capacity + 100, 'x')), CtrlBreak);
-    EXPECT_EQ(host.result, -1);
-    EXPECT_EQ(host.resultErrno, EINTR);
-    sigset_t mask;
-    ::sigprocmask(SIG_SETMASK, nullptr, &mask);
-    EXPECT_FALSE(sigismember(&mask, SIGINT)) << "SIGINT is let through again";
+    // The wait cut short by the signal, and SIGINT let through again.
+    EXPECT_EXIT(printer.write(std::string(capacity + 100, 'x')),
+                ::testing::ExitedWithCode(ctrlBreakStatus),
+                "Ctrl-Break ended the program: wait -1, errno " + std::to_string(EINTR) +
+                    ", SIGINT let through\n");
     ::sigaction(SIGINT, &before, nullptr);
     ::close(reader);
 }

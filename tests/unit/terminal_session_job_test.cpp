@@ -16,7 +16,9 @@ namespace quill {
 namespace {
 
 using testing::ConsoleRun;
+using testing::printedRecord;
 using testing::promptAnswers;
+using testing::quoted;
 using testing::waitsForAKey;
 
 constexpr std::string_view ctrlZ = "\x1a";
@@ -165,13 +167,13 @@ TEST(TerminalSessionJobTest, CtrlBreakAtAKeyReadEndsWithCaretC) {
         SCOPED_TRACE(c.where);
         ConsoleRun run;
         showMenu(run);
-        EXPECT_EQ(run.endStatus([&] { c.breakIn(run); }), ctrlBreakStatus);
-        EXPECT_TRUE(run.tty.gaveBack());
-        EXPECT_FALSE(run.tty.rawMode());
-        ASSERT_FALSE(run.tty.writes().empty());
-        EXPECT_EQ(run.tty.writes().back(), "^C\r\n");
-        EXPECT_EQ(run.tty.gaveBackAfterWrites(), run.tty.writes().size() - 1);
-        EXPECT_EQ(run.tty.unread().find("ahead"), std::string::npos);
+        // Given back, out of raw mode, and "^C\r\n" the one write after it;
+        // none of the keys typed ahead left unread.
+        EXPECT_EXIT(c.breakIn(run), ::testing::ExitedWithCode(ctrlBreakStatus),
+                    printedRecord(", given back yes, raw mode off, writes after giving back 1, "
+                                  "last write " +
+                                      quoted("^C\r\n") + ", unread ",
+                                  "ahead"));
     }
 }
 
@@ -182,9 +184,9 @@ TEST(TerminalSessionJobTest, ATerminalGoneEndsAsAHangUp) {
     showMenu(run);
     const std::size_t writes = run.tty.writes().size();
     run.tty.hangUp();
-    EXPECT_EQ(run.endStatus([&] { run.readKey(); }), hangUpStatus);
-    EXPECT_TRUE(run.tty.gaveBack());
-    EXPECT_EQ(run.tty.writes().size(), writes);
+    EXPECT_EXIT(
+        run.readKey(), ::testing::ExitedWithCode(hangUpStatus),
+        printedRecord("the program ended: writes " + std::to_string(writes) + ", given back yes,"));
 }
 
 }  // namespace
