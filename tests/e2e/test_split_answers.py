@@ -23,18 +23,23 @@ class SplitAnswerTest(unittest.TestCase):
         menu.write(b"\x1b[15~")
         self.assertEqual(menu.wait_exit(), 0)
 
+    def split_at_start_up(self, twice):
+        for gap in GAPS:
+            with self.subTest(twice=twice, gap=gap):
+                menu = AnsweringMenu(delay=0.3, split=True, split_gap=gap, twice=twice)
+                self.addCleanup(menu.close)
+                menu.wait_output(MAIN_SCREEN_TEXT)
+                while menu.answers_pending():
+                    menu.read_for(0.05)
+                menu.read_for(1.5)
+                self.assert_still_at_the_menu(menu)
+                self.leave(menu)
+
     def test_at_start_up(self):
-        for twice in (False, True):
-            for gap in GAPS:
-                with self.subTest(twice=twice, gap=gap):
-                    menu = AnsweringMenu(delay=0.3, split=True, split_gap=gap, twice=twice)
-                    self.addCleanup(menu.close)
-                    menu.wait_output(MAIN_SCREEN_TEXT)
-                    while menu.answers_pending():
-                        menu.read_for(0.05)
-                    menu.read_for(1.5)
-                    self.assert_still_at_the_menu(menu)
-                    self.leave(menu)
+        self.split_at_start_up(twice=False)
+
+    def test_at_start_up_twice(self):
+        self.split_at_start_up(twice=True)
 
     def test_mid_session_in_the_find_line(self):
         # A copy of an answer, its ESC taken for the Esc that closes the find
