@@ -237,6 +237,10 @@ def main():
                                for s in references if s.name in summaries}
         print_results(summaries, reference_summaries, reasons)
         if args.costs:
+            # The counters of the work table, installed as the peers are.
+            tools = [t for t in ("valgrind", "strace") if not shutil.which(t)]
+            if tools:
+                apt_install(tools)
             print()
             print(costs.render(costs.measure(program, work, list_path)))
         if args.slow_rounds > 0:
