@@ -16,6 +16,22 @@ from harness import (
 BOX = ["╔════════════════╗", "║ SET CD PATH: {} ║", "╚════════════════╝"]
 RUNTIME_ERROR_005 = re.compile(r"Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\.")
 
+
+def set_a_letter_that_fails_with_error_5(test, session):
+    """F3, K and Enter where the drive file may not be written: the program
+    ends with 5 and its run-time error report; the screen of that report."""
+    session.send("F3")
+    session.wait_screen(lambda s: s.cell(45, 12).char == "E", "the drive box")
+    session.send("k")
+    session.wait_screen(lambda s: s.cell(45, 12).char == "K", "the typed letter")
+    session.send("Enter")
+    test.assertEqual(session.wait_exit(), 5)
+    return session.wait_screen(
+        lambda s: any(RUNTIME_ERROR_005.fullmatch(line) for line in s.lines()),
+        "the run-time error report",
+    )
+
+
 # (key that opens the box, letter typed, drive file afterwards, argument that
 # Enter on the first entry then gives)
 CASES = [
@@ -88,16 +104,7 @@ class DriveSettingTest(SessionTestCase):
         os.chmod(session.drive_path, 0o444)
         session.start()
         self.assert_main_screen(session, MenuModel())
-        session.send("F3")
-        session.wait_screen(lambda s: s.cell(45, 12).char == "E", "the drive box")
-        session.send("k")
-        session.wait_screen(lambda s: s.cell(45, 12).char == "K", "the typed letter")
-        session.send("Enter")
-        self.assertEqual(session.wait_exit(), 5)
-        screen = session.wait_screen(
-            lambda s: any(RUNTIME_ERROR_005.fullmatch(line) for line in s.lines()),
-            "the run-time error report",
-        )
+        screen = set_a_letter_that_fails_with_error_5(self, session)
         self.assertNotIn("╔", screen.raw)
         self.assertEqual(session.drive_file(), b"E\r\n")
 

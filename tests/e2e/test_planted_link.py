@@ -5,12 +5,10 @@ the file the link names stays as it was, whether root or a user runs the
 menu."""
 
 import os
-import re
 import unittest
 
 from harness import MenuModel, SessionTestCase, give_to_unprivileged_user
-
-RUNTIME_ERROR_005 = re.compile(r"Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\.")
+from test_drive_setting import set_a_letter_that_fails_with_error_5
 PLANTER = 54321  # another user; no account is needed to own a link
 VICTIM_CONTENT = b"E\r\nthe user's own file\r\n"
 
@@ -32,16 +30,7 @@ class PlantedLinkTest(SessionTestCase):
         os.lchown(session.drive_path, PLANTER, PLANTER)
         session.start()
         self.assert_main_screen(session, MenuModel())
-        session.send("F3")
-        session.wait_screen(lambda s: s.cell(45, 12).char == "E", "the drive box")
-        session.send("k")
-        session.wait_screen(lambda s: s.cell(45, 12).char == "K", "the typed letter")
-        session.send("Enter")
-        self.assertEqual(session.wait_exit(), 5)
-        session.wait_screen(
-            lambda s: any(RUNTIME_ERROR_005.fullmatch(line) for line in s.lines()),
-            "the run-time error report",
-        )
+        set_a_letter_that_fails_with_error_5(self, session)
         with open(victim, "rb") as f:
             self.assertEqual(f.read(), VICTIM_CONTENT)
         self.assertTrue(os.path.islink(session.drive_path))
