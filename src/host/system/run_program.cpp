@@ -13,7 +13,6 @@
 #include "host/system/posix_system.h"
 #include "ports/bounded_text.h"
 #include "ports/decimal.h"
-#include "ports/text_slices.h"
 #include "posix/monotonic_clock.h"
 #include "posix/retry_interrupted.h"
 #include "posix/signal_disposition.h"
@@ -235,25 +234,19 @@ int asArgument(HostPath& holder, std::string_view text, int tooLongError) {
 // Room for the program's name (a file name of up to 255 bytes) and the words.
 using EndingLine = BoundedText<384>;
 
-// The last component of a path.
-std::string_view fileNameOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : tailFrom(path, slash + 1);
-}
-
 // The line that tells how a child that failed ended, empty for one that
 // ended with status 0: "VGS.EXE ended with exit status 3", "VGS.EXE was
 // ended by signal 9 (Killed)".
 EndingLine endingLine(std::string_view program, int status) {
     EndingLine line;
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-        line.assign(fileNameOf(program));
+        line.assign(nameOf(program));
         line.append(" ended with exit status ");
         line.append(Decimal(WEXITSTATUS(status)).view());
     } else if (WIFSIGNALED(status)) {
         const int signalNumber = WTERMSIG(status);
         const char* name = ::strsignal(signalNumber);
-        line.assign(fileNameOf(program));
+        line.assign(nameOf(program));
         line.append(" was ended by signal ");
         line.append(Decimal(signalNumber).view());
         line.append(" (");
