@@ -365,6 +365,12 @@ void FakeSystem::writeFile(std::string_view name, std::string_view bytes) const 
     }
 }
 
+std::string FakeSystem::writeShellScript(std::string_view name, std::string_view body) const {
+    writeFile(name, "#!/bin/sh\n" + std::string(body));
+    ::chmod(path(name).c_str(), 0755);
+    return path(name);
+}
+
 std::string FakeSystem::readFile(std::string_view name) const {
     std::ifstream in(path(name), std::ios::binary);
     if (!in) {

@@ -160,6 +160,8 @@ class FakeSystem : private detail::FakeHostCallsMember, public PosixSystem {
     const std::string& folder() const { return folder_; }
     std::string path(std::string_view name) const;
     void writeFile(std::string_view name, std::string_view bytes) const;
+    // A /bin/sh script of that body, executable; its path.
+    std::string writeShellScript(std::string_view name, std::string_view body) const;
     // The file's bytes; throws when it cannot be read.
     std::string readFile(std::string_view name) const;
     bool exists(std::string_view name) const;

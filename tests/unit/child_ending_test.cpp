@@ -41,9 +41,7 @@ class ChildEnding : public ::testing::Test {
     void SetUp() override { real.setTerminal(&terminal); }
 
     std::string program(const std::string& body) {
-        folder.writeFile("VGS.EXE", "#!/bin/sh\n" + body);
-        ::chmod(folder.path("VGS.EXE").c_str(), 0755);
-        return folder.path("VGS.EXE");
+        return folder.writeShellScript("VGS.EXE", body);
     }
 
     FakeSystem folder;

@@ -79,11 +79,7 @@ class RunProgramAsJob : public ::testing::Test {
   protected:
     void SetUp() override { real.setTerminal(&terminal); }
 
-    std::string script(const std::string& body) {
-        folder.writeFile("probe", "#!/bin/sh\n" + body);
-        ::chmod(folder.path("probe").c_str(), 0755);
-        return folder.path("probe");
-    }
+    std::string script(const std::string& body) { return folder.writeShellScript("probe", body); }
 
     FakeSystem folder;
     PosixSystem real;

@@ -31,9 +31,7 @@ class PosixSystemRun : public ::testing::Test {
     void SetUp() override { real.setTerminal(&terminal); }
 
     std::string script(const std::string& name, const std::string& body) {
-        folder.writeFile(name, "#!/bin/sh\n" + body);
-        ::chmod(folder.path(name).c_str(), 0755);
-        return folder.path(name);
+        return folder.writeShellScript(name, body);
     }
     std::string argumentProbe() {
         return script("probe", "{ printf '%s\\n' \"$#\"; printf '[%s]' \"$1\"; } > args.out\n");
