@@ -63,6 +63,20 @@ TEST(TerminalSessionTest, KeysTypedAheadAreHandledBeforeOneFrame) {
     EXPECT_EQ(run.mismatch(), "");
 }
 
+TEST(TerminalSessionTest, TheFirstFrameGoesOutBeforeTheStartUpAnswersAreRead) {
+    // A terminal that answers at once: both answers wait before the first
+    // frame is due. The frame goes first; the answers are read after it and
+    // never reach the menu as keys.
+    ConsoleRun run(lateAnswers(0));
+    run.console.writeText("menu");
+    EXPECT_EQ(run.readKey(), waitsForAKey);
+    ASSERT_FALSE(run.tty.awaitedAtWrite().empty());
+    EXPECT_EQ(run.tty.awaitedAtWrite().front(), 2);
+    EXPECT_EQ(run.shown(1, 4), "menu");
+    EXPECT_EQ(run.tty.unread(), "");
+    EXPECT_EQ(run.mismatch(), "");
+}
+
 TEST(TerminalSessionTest, CtrlLRepaintsTheWholeScreenAndNeverReachesTheMenu) {
     ConsoleRun run;
     run.console.writeText("menu");

@@ -131,6 +131,7 @@ void TerminalSession::sendFrame(bool paced, bool keysWaiting) {
         }
     }
     scheduler_.presented(now, sentBytes, question);
+    frameShown_ = frameShown_ || sentBytes > 0;
     if (sentBytes > 0) {
         pump_.noteAwaitedAnswers();
     }
@@ -138,7 +139,10 @@ void TerminalSession::sendFrame(bool paced, bool keysWaiting) {
 
 void TerminalSession::presentWhenDue() {
     pump_.takeAnswers();
-    const bool inputWaiting = pullNextCode() || tty_.inputWaiting();
+    // Until the first frame has gone out, what waits is most likely the
+    // terminal's answers to the start-up questions rather than keys typed
+    // ahead: the screen does not wait for them to be read.
+    const bool inputWaiting = frameShown_ && (pullNextCode() || tty_.inputWaiting());
     const std::int64_t now = tty_.nowMs();
     scheduler_.noteInput(inputWaiting, now);
     if (scheduler_.frameDue(inputWaiting, now, tty_.outputQueued())) {

@@ -110,6 +110,7 @@ class TerminalSession : public CellConsole, public TerminalHandover {
     InputPump pump_;
     ModeResets modeResets_;
     bool started_ = false;
+    bool frameShown_ = false;  // a frame has gone out since the start
 
     AheadCode ahead_;
     bool afterPrefix_ = false;  // the last code taken from the decoder was a 0 prefix
