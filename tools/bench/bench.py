@@ -2,7 +2,8 @@
 """Measures what the menu sends to an 80x25 terminal, how fast its first
 screen appears and what it costs in memory and CPU, beside whiptail, dialog
 and less given a list of the same size and width, and beside three references:
-the floor (a static program that only writes the same first screen), the
+the floor (a static program that only writes the same first screen and
+answers a key with the same bar move), the
 menu's own screens put on the terminal by ncurses, and the menu linked
 statically. Prints figures only: it always exits 0, so it can never fail a
 build.
@@ -136,10 +137,12 @@ def build_references(build):
     return paths, reasons
 
 
-def write_first_screen(path, measurement):
-    """The menu's first screen, for the floor program to write."""
-    with open(path, "wb") as out:
-        out.write(measurement.bursts["startup"].data)
+def write_floor_files(screen_path, bar_path, measurement):
+    """The menu's first screen and its first bar move, for the floor program
+    to write."""
+    for path, step in ((screen_path, "startup"), (bar_path, "bar")):
+        with open(path, "wb") as out:
+            out.write(measurement.bursts[step].data)
 
 
 def built_programs(build):
@@ -163,10 +166,11 @@ def print_header(args, items, subjects):
     print()
 
 
-def measure_all(subjects, args, reasons, screen_path):
+def measure_all(subjects, args, reasons, floor_paths):
     """Runs the sessions in rounds, one of each program a round, so that a
     change in the machine's load falls on all of them alike. The menu comes
-    first; its first session's first screen is what the floor writes."""
+    first; its first session's first screen and bar move are what the floor
+    writes."""
     runs = {subject.name: [] for subject in subjects}
     for number in range(1, args.runs + 1):
         for subject in subjects:
@@ -178,7 +182,7 @@ def measure_all(subjects, args, reasons, screen_path):
                 continue
             runs[subject.name].append(outcome)
             if subject.name == "quillbarrow" and number == 1:
-                write_first_screen(screen_path, outcome)
+                write_floor_files(*floor_paths, outcome)
     summaries = {}
     for subject in subjects:
         if subject.name in reasons:
@@ -203,7 +207,8 @@ def print_results(summaries, references, reasons):
     print("ratio = ours / theirs: below 1 means quillbarrow sends fewer bytes, "
           "is faster or uses less.")
     print("quillbarrow's CPU time includes the stand-in transfer program it runs and waits for.")
-    print("floor: a static program that writes quillbarrow's first screen in one write; "
+    print("floor: a static program that writes quillbarrow's first screen in one write "
+          "and answers each j (one blocking read) with its bar move in another; "
           "ncurses: the menu's own screens through refresh(); "
           "static: quillbarrow linked statically.")
     for summary in [ours] + list(summaries.values()) + list(references.values()):
@@ -229,10 +234,10 @@ def main():
         subjects, reasons = ensure_peers(all_subjects(program, work, list_path, items))
         reference_paths, reference_reasons = build_references(os.path.dirname(program))
         reasons.update(reference_reasons)
-        screen_path = os.path.join(work, "first-screen.out")
-        references = reference_subjects(reference_paths, work, screen_path)
+        floor_paths = (os.path.join(work, "first-screen.out"), os.path.join(work, "bar-move.out"))
+        references = reference_subjects(reference_paths, work, *floor_paths)
         print_header(args, items, subjects)
-        summaries = measure_all(subjects + references, args, reasons, screen_path)
+        summaries = measure_all(subjects + references, args, reasons, floor_paths)
         reference_summaries = {s.name: summaries.pop(s.name)
                                for s in references if s.name in summaries}
         print_results(summaries, reference_summaries, reasons)

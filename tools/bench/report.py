@@ -47,8 +47,11 @@ class Summary:
                 self.notes.append("%s: %s bytes varied between runs (%d-%d)"
                                   % (name, step, sizes[0], sizes[-1]))
         self.writes = {step: burst.writes for step, burst in first.bursts.items()}
+        # A step timed more than once a session counts every timing.
         self.milliseconds = {
-            step: statistics.median(run.bursts[step].seconds * 1000 for run in runs)
+            step: statistics.median(seconds * 1000 for run in runs
+                                    for seconds in [run.bursts[step].seconds]
+                                    + run.samples.get(step, []))
             for step in self.bytes
         }
         peaks = [run.peak_kib for run in runs if run.peak_kib is not None]
@@ -141,6 +144,13 @@ class Table:
         self._row("  time, ms", ours_ms, "<= %.2f less j" % DOWN_SHARE_OF_LESS, verdict,
                   [less_ms if peer is less else peer.milliseconds.get("bar")
                    for peer in self.peers], 2)
+        floor_ms = self.floor.milliseconds.get("bar") if self.floor else None
+        if floor_ms is None:
+            return
+        # The least any program can take: its ratio to less bounds ours.
+        self._row("  the floor's: a key read, the same bytes written", floor_ms, "", "",
+                  [less_ms if peer is less else peer.milliseconds.get("bar")
+                   for peer in self.peers], 2)
 
     def _time_row(self, step):
         self._row("  time, ms", self.ours.milliseconds[step], "", "",
@@ -224,6 +234,9 @@ class ReferenceTable(Table):
                 self._row("  time to first complete screen, ms",
                           self.ours.milliseconds[step], "", "",
                           self._timing(peer.milliseconds.get(step) for peer in self.peers), 1)
+            if step == "bar":
+                self._row("  time, ms", self.ours.milliseconds[step], "", "",
+                          self._timing(peer.milliseconds.get(step) for peer in self.peers), 2)
         self._row("peak resident memory (VmHWM), KB", self.ours.peak_kib, "", "",
                   self._timing(peer.peak_kib for peer in self.peers), 0)
         self._row("private memory at the end, KB", self.ours.private_kib, "", "",

@@ -23,14 +23,26 @@ MENU_WINDOW_ROWS = 20
 PEER_LIST_ROWS = 17
 # Keys typed ahead: a held-down arrow key, or a paste, arriving in one write.
 BURST_KEYS = 200
+# One key's time is a few tenths of a millisecond, most of it the kernel's
+# way through the pseudo-terminal, and varies by a tenth or more from key to
+# key: each session times this many single Downs (j for less) and the figure
+# is the median of them all.
+KEY_SAMPLES = 5
 
 # The menu's first screen closes with the bottom border and the menu line.
 MENU_SCREEN_DONE = contains_all("\u255d".encode(), b"QUIT ME")
+# whiptail's and dialog's close with their buttons.
+LIST_MENU_DONE = contains_all(b"Cancel")
+# A start takes a millisecond or two and varies as much as a key: each
+# session's start is timed, and this many starts a round in all, the figure
+# the median of them all.
+START_SAMPLES = 5
 
 
 class Measurement:
     def __init__(self):
         self.bursts = {}
+        self.samples = {}  # step -> further timings (seconds) of the same step
         self.peak_kib = None
         self.private_kib = None
         self.cpu_seconds = None
@@ -38,32 +50,58 @@ class Measurement:
 
 
 class Subject:
-    """One program to measure: how to start it and which script drives it."""
+    """One program to measure: how to start it, what shows its first screen
+    complete and which script drives it."""
 
-    def __init__(self, name, argv, cwd, env, script, package=None):
+    def __init__(self, name, argv, cwd, env, ready, script, package=None):
         self.name = name
         self.argv = argv
         self.cwd = cwd
         self.env = env
+        self.ready = ready
         self.script = script
         self.package = package
 
+    def _session(self, quiet):
+        return PtySession(self.argv, self.cwd, self.env, quiet)
+
     def measure(self, quiet):
-        session = PtySession(self.argv, self.cwd, self.env, quiet)
+        session = self._session(quiet)
         try:
-            return self.script(session)
+            measurement = self.script(session, self.ready)
         except BaseException:
             session.abandon()
             raise
+        measurement.samples["startup"] = [self._time_start(quiet)
+                                          for _ in range(START_SAMPLES - 1)]
+        return measurement
+
+    def _time_start(self, quiet):
+        """A start to the first complete screen alone; the program is then
+        ended with a signal."""
+        session = self._session(quiet)
+        try:
+            return session.burst(session.started, self.ready).seconds
+        finally:
+            session.abandon()
+
+
+def _time_again(session, measurement, step, key):
+    """Presses the key KEY_SAMPLES - 1 more times, each after the output has
+    been quiet as before the first, and keeps their times."""
+    measurement.samples[step] = [session.press(key).seconds for _ in range(KEY_SAMPLES - 1)]
 
 
 def _walk_to_last_row(session, rows, measurement):
-    """Measures one Down from the first row, walks the bar to the last row of
-    the window, then measures the Down that scrolls the list by one entry."""
-    measurement.bursts["bar"] = session.press(session.cursor_key(b"B"))
-    for _ in range(rows - 2):
-        session.tap(session.cursor_key(b"B"))
-    measurement.bursts["scroll"] = session.press(session.cursor_key(b"B"))
+    """Measures one Down from the first row and times a few more, walks the
+    bar to the last row of the window, then measures the Down that scrolls
+    the list by one entry."""
+    down = session.cursor_key(b"B")
+    measurement.bursts["bar"] = session.press(down)
+    _time_again(session, measurement, "bar", down)
+    for _ in range(rows - 1 - KEY_SAMPLES):
+        session.tap(down)
+    measurement.bursts["scroll"] = session.press(down)
 
 
 def _burst_of_downs(session, measurement):
@@ -78,9 +116,9 @@ def _end(session, measurement, keys):
     return measurement
 
 
-def menu_script(session):
+def menu_script(session, ready):
     m = Measurement()
-    m.bursts["startup"] = session.burst(session.started, MENU_SCREEN_DONE)
+    m.bursts["startup"] = session.burst(session.started, ready)
     _walk_to_last_row(session, MENU_WINDOW_ROWS, m)
     m.bursts["page"] = session.press(PAGE_DOWN)
     m.bursts["f4"] = session.press(F4)
@@ -95,44 +133,44 @@ def menu_script(session):
     return _end(session, m, F5)
 
 
-def floor_script(session):
-    """The floor program writes the menu's first screen and waits for a key."""
+def floor_script(session, ready):
+    """The floor program writes the menu's first screen, then answers each
+    j with the menu's bar move."""
     m = Measurement()
-    m.bursts["startup"] = session.burst(session.started, MENU_SCREEN_DONE)
+    m.bursts["startup"] = session.burst(session.started, ready)
+    m.bursts["bar"] = session.press(b"j")
+    _time_again(session, m, "bar", b"j")
     return _end(session, m, b"q")
 
 
-def curses_menu_script(session):
+def curses_menu_script(session, ready):
     """The menu's own steps, up to F4, with ncurses putting them on screen."""
     m = Measurement()
-    m.bursts["startup"] = session.burst(session.started, MENU_SCREEN_DONE)
+    m.bursts["startup"] = session.burst(session.started, ready)
     _walk_to_last_row(session, MENU_WINDOW_ROWS, m)
     m.bursts["page"] = session.press(PAGE_DOWN)
     m.bursts["f4"] = session.press(F4)
     return _end(session, m, F5)
 
 
-def list_menu_script(session):
+def list_menu_script(session, ready):
     m = Measurement()
-    m.bursts["startup"] = session.burst(session.started, contains_all(b"Cancel"))
+    m.bursts["startup"] = session.burst(session.started, ready)
     _walk_to_last_row(session, PEER_LIST_ROWS, m)
     m.bursts["page"] = session.press(PAGE_DOWN)
     _burst_of_downs(session, m)
     return _end(session, m, ENTER)
 
 
-def pager_script_for(file_name):
-    def script(session):
-        m = Measurement()
-        # less names the file in its first prompt, after the text.
-        m.bursts["startup"] = session.burst(session.started,
-                                            contains_all(file_name.encode()))
-        m.bursts["scroll"] = session.press(b"j")
-        m.bursts["page"] = session.press(b" ")
-        _burst_of_downs(session, m)
-        return _end(session, m, b"q")
-
-    return script
+def pager_script(session, ready):
+    m = Measurement()
+    m.bursts["startup"] = session.burst(session.started, ready)
+    m.bursts["scroll"] = session.press(b"j")
+    m.bursts["page"] = session.press(b" ")
+    _burst_of_downs(session, m)
+    # Timed last, so that the steps before start where they always have.
+    _time_again(session, m, "scroll", b"j")
+    return _end(session, m, b"q")
 
 
 def child_environment(home, extra):
@@ -160,29 +198,34 @@ def menu_environment(work):
     return child_environment(work, {"QUILLBARROW_LPT1": os.path.join(work, "printer.txt")})
 
 
-def reference_subjects(references, work, screen_path):
+def reference_subjects(references, work, screen_path, bar_path):
     """The floor, ncurses and static references, by name, for those built."""
     subjects = []
     if "floor" in references:
-        subjects.append(Subject("floor", [references["floor"], screen_path], work,
-                                child_environment(work, {}), floor_script))
+        subjects.append(Subject("floor", [references["floor"], screen_path, bar_path], work,
+                                child_environment(work, {}), MENU_SCREEN_DONE, floor_script))
     if "ncurses" in references:
-        subjects.append(Subject("ncurses", [references["ncurses"]], work,
-                                menu_environment(work), curses_menu_script))
+        subjects.append(Subject("ncurses", [references["ncurses"]], work, menu_environment(work),
+                                MENU_SCREEN_DONE, curses_menu_script))
     if "static" in references:
-        subjects.append(Subject("static", [references["static"]], work,
-                                menu_environment(work), menu_script))
+        subjects.append(Subject("static", [references["static"]], work, menu_environment(work),
+                                MENU_SCREEN_DONE, menu_script))
     return subjects
 
 
 def all_subjects(program, work, list_path, items):
+    # less names the file in its first prompt, after the text.
+    pager_done = contains_all(os.path.basename(list_path).encode())
     return [
-        Subject("quillbarrow", [program], work, menu_environment(work), menu_script),
+        Subject("quillbarrow", [program], work, menu_environment(work), MENU_SCREEN_DONE,
+                menu_script),
         Subject("whiptail", menu_argv(items, "--notags", "whiptail"), work,
-                child_environment(work, {}), list_menu_script, package="whiptail"),
+                child_environment(work, {}), LIST_MENU_DONE, list_menu_script,
+                package="whiptail"),
         Subject("dialog", menu_argv(items, "--no-tags", "dialog"), work,
-                child_environment(work, {}), list_menu_script, package="dialog"),
+                child_environment(work, {}), LIST_MENU_DONE, list_menu_script,
+                package="dialog"),
         Subject("less", ["less", list_path], work,
-                child_environment(work, {"LESSHISTFILE": "-"}),
-                pager_script_for(os.path.basename(list_path)), package="less"),
+                child_environment(work, {"LESSHISTFILE": "-"}), pager_done, pager_script,
+                package="less"),
     ]
