@@ -49,9 +49,7 @@ class Summary:
         self.writes = {step: burst.writes for step, burst in first.bursts.items()}
         # A step timed more than once a session counts every timing.
         self.milliseconds = {
-            step: statistics.median(seconds * 1000 for run in runs
-                                    for seconds in [run.bursts[step].seconds]
-                                    + run.samples.get(step, []))
+            step: statistics.median(seconds * 1000 for run in runs for seconds in run.seconds(step))
             for step in self.bytes
         }
         peaks = [run.peak_kib for run in runs if run.peak_kib is not None]
@@ -141,16 +139,16 @@ class Table:
         less = self._peer("less")
         less_ms = less.milliseconds.get("scroll") if less else None
         verdict = "n/a" if less_ms is None else _verdict(ours_ms <= DOWN_SHARE_OF_LESS * less_ms)
+        peer_ms = [less_ms if peer is less else peer.milliseconds.get("bar")
+                   for peer in self.peers]
         self._row("  time, ms", ours_ms, "<= %.2f less j" % DOWN_SHARE_OF_LESS, verdict,
-                  [less_ms if peer is less else peer.milliseconds.get("bar")
-                   for peer in self.peers], 2)
+                  peer_ms, 2)
         floor_ms = self.floor.milliseconds.get("bar") if self.floor else None
         if floor_ms is None:
             return
         # The least any program can take: its ratio to less bounds ours.
         self._row("  the floor's: a key read, the same bytes written", floor_ms, "", "",
-                  [less_ms if peer is less else peer.milliseconds.get("bar")
-                   for peer in self.peers], 2)
+                  peer_ms, 2)
 
     def _time_row(self, step):
         self._row("  time, ms", self.ours.milliseconds[step], "", "",

@@ -48,6 +48,10 @@ class Measurement:
         self.cpu_seconds = None
         self.exit_status = None
 
+    def seconds(self, step):
+        """Every timing of the step: its burst's, then the further ones."""
+        return [self.bursts[step].seconds] + self.samples.get(step, [])
+
 
 class Subject:
     """One program to measure: how to start it, what shows its first screen
